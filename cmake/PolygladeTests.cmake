@@ -1,0 +1,14 @@
+# polyglade_add_test_binary(name sources...): a GoogleTest binary registered with CTest.
+# On Linux each test case is its own CTest test; under Wine, starting a process costs
+# about a second, so there the binary is one CTest test.
+function(polyglade_add_test_binary name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${POLYGLADE_WARNINGS})
+  target_link_libraries(${name} PRIVATE polyglade_test_support)
+  if(WIN32)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
+endfunction()

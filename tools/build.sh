@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Configures and builds one configuration: tools/build.sh linux|win32 [ninja targets...]
+# Build folders are build/linux and build/win32 in the source tree.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+config="${1:-linux}"; shift || true
+
+launcher=()
+if command -v ccache >/dev/null; then
+  # Relative paths inside the tree let clones in other folders share the cache.
+  export CCACHE_BASEDIR="$root"
+  export CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+case "$config" in
+  linux)
+    build="$root/build/linux"
+    cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" >/dev/null
+    ;;
+  win32)
+    build="$root/build/win32"
+    prefix="$("$root/tools/build-win-deps.sh")"
+    cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+      -DPOLYGLADE_WIN_DEPS="$prefix" >/dev/null
+    ;;
+  *) echo "usage: $0 linux|win32 [targets...]" >&2; exit 2 ;;
+esac
+
+start=$(date +%s)
+ninja -C "$build" "$@"
+echo "build $config: $(( $(date +%s) - start )) s"
