@@ -1,13 +1,48 @@
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "app/MainWinPolygladeComponent.h"
+#include "app/PlatformGlue.h"
 
 class JUCEHelloWorldApplication : public juce::JUCEApplication
 {
 public:
+    JUCEHelloWorldApplication() { polyglade::enableDropShadows(); }
+
     const juce::String getApplicationName() override { return "Polyglade"; }
     const juce::String getApplicationVersion() override { return POLYGLADE_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override { return false; }
-    void initialise(const juce::String&) override {}
-    void shutdown() override {}
+
+    void initialise(const juce::String&) override
+    {
+        shutdown();
+
+        central = new MainWinPolygladeComponent();
+        central->setOpaque(true);
+        central->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        central->setVisible(false);
+
+        central->assembleWindow();
+
+        if (central->showInfoAtStart)
+        {
+            central->setVisible(true);
+            central->toFront(true);
+        }
+    }
+
+    void shutdown() override
+    {
+        if (central == nullptr)
+            return;
+
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        central->dismantleWindow();
+        central->removeFromDesktop();
+        delete central;
+        central = nullptr;
+    }
+
+private:
+    MainWinPolygladeComponent* central = nullptr;
 };
 
 START_JUCE_APPLICATION(JUCEHelloWorldApplication)

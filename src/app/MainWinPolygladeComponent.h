@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/LibraryLoader.h"
+#include "app/OldSchoolLookAndFeel.h"
+#include "app/ResourceImage.h"
+
+// The main window, and the owner of the program's state: settings, catalogs, the
+// written-out libraries, the network library, the tray icon and the bubble.
+class MainWinPolygladeComponent : public juce::Component,
+                                  public juce::Button::Listener
+{
+public:
+    MainWinPolygladeComponent();
+    ~MainWinPolygladeComponent() override;
+
+    // Picture, outline, size and position, the two buttons. Called once the component
+    // is on the desktop, so that the outline can be handed to its window.
+    void assembleWindow();
+
+    void paint(juce::Graphics&) override;
+    void buttonClicked(juce::Button*) override;
+
+    // Undoes what assembleWindow made; called by the shutdown routine.
+    void dismantleWindow();
+
+    // The function of the FriBidi library the right-to-left conversion calls, or null.
+    using FribidiLog2Vis = int (*)(const uint32_t*, int, uint32_t*, uint32_t*, int*, int*, signed char*);
+    FribidiLog2Vis fribidi_log2vis = nullptr;
+
+    polyglade::ModuleHandle fribidiModule = nullptr;
+    bool interfaceLanguageChanged = false;
+    bool showInfoAtStart = true;
+
+    juce::DrawableButton* closeButton = nullptr;
+    juce::DrawableButton* minimiseButton = nullptr;
+
+private:
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    OldSchoolLookAndFeel lookAndFeel;
+
+    ResourceImage mainPicture { true, false, false };
+    ResourceImage minimisePictures[3];
+    ResourceImage closePictures[3];
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainWinPolygladeComponent)
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The program's look: flat controls in the colours of the artwork, and three values the
+// text drawing reads: the interface font height, the interface font factor (a size
+// correction for fonts that draw small or large) and the interface typeface, which is
+// also the default sans-serif and serif typeface name.
+class OldSchoolLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    OldSchoolLookAndFeel();
+
+    float interfaceFontHeight = 17.0f;
+    float interfaceFontFactor = 1.0f;
+    juce::String interfaceTypeface = "Century Gothic";
+
+    void setInterfaceTypeface(const juce::String& name);
+
+    // "Century Gothic" is not free to ship: where it is not installed, the program's own
+    // font (TeX Gyre Adventor, carried as RCDATA 131) stands in for it.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
+    // The typeface made from the carried font, or null when the resource is missing.
+    static juce::Typeface::Ptr carriedTypeface();
+
+    juce::Font getLabelFont(juce::Label&) override;
+    juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    juce::Font getPopupMenuFont() override;
+};

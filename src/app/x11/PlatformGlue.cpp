@@ -1,0 +1,6 @@
+#include "app/PlatformGlue.h"
+
+namespace polyglade
+{
+void enableDropShadows() {}
+}
