@@ -181,8 +181,17 @@ def render(language, names, interface):
 
 def load_language(language):
     stem = language.replace(" ", "_")
-    names = read_tsv(os.path.join(SOURCES, "names", stem + ".tsv"), NAME_KEYS)
-    interface = read_tsv(os.path.join(SOURCES, "interface", stem + ".tsv"), INTERFACE_KEYS)
+    errors = []
+    try:
+        names = read_tsv(os.path.join(SOURCES, "names", stem + ".tsv"), NAME_KEYS)
+    except SourceError as error:
+        errors.append(str(error))
+    try:
+        interface = read_tsv(os.path.join(SOURCES, "interface", stem + ".tsv"), INTERFACE_KEYS)
+    except SourceError as error:
+        errors.append(str(error))
+    if errors:
+        raise SourceError("\n".join(errors))
     # The settings window maps a chosen list item back to its language by its text.
     first_with = {}
     for key in TABLE_NAME_KEYS:
