@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ExpectedFile
     const char* germanName;   // the language's key in every file
     const char* englishName;  // its translation in the English file
 };
+
+void PrintTo(const ExpectedFile& file, std::ostream* out) { *out << file.fileStem; }
 
 // German has no file: it is the program's own language.
 const std::vector<ExpectedFile> expectedFiles {
