@@ -188,11 +188,10 @@ bool isBreak(juce::juce_wchar c)
 }
 }
 
-// A break is a space or a sentence mark. A line ends before a space and after a mark; the
-// next line starts one character after the line's end. Width -1 means "no width limit",
-// widths below -1 cut hard pieces of that many characters. Lines are cut near
-// start + min(width, length / lineLimit); the last allowed line takes the rest; when fewer
-// lines than the limit come out, one line holding a single space follows.
+// A break is a space or a sentence mark; a line ends before a space and after a mark. Width
+// -1 means no width limit, widths below -1 cut hard pieces of that many characters. Lines are
+// cut at the break nearest to start + min(width, length / lineLimit); the last allowed line
+// takes the rest; when fewer lines than the limit come out, one line of a single space follows.
 void splitInstructionText(int width, const juce::String& text, int lineLimit, juce::StringArray& lines)
 {
     if (lineLimit <= 0)
@@ -217,10 +216,15 @@ void splitInstructionText(int width, const juce::String& text, int lineLimit, ju
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
         t.push_back(p.getAndAdvance());
 
+    // The line runs up to a space (excluded) or through a mark (included); the character after
+    // the line's end is skipped, which is the space after a mark, never a letter.
     auto appendLineEndingAt = [&](int start, int end) {
-        // The line runs up to a space (excluded) or a mark (included).
-        const bool includeEnd = end < n && isSentenceMark(t[(size_t) end]);
-        lines.add(text.substring(start, includeEnd ? end + 1 : end));
+        if (end < n && isSentenceMark(t[(size_t) end]))
+        {
+            lines.add(text.substring(start, end + 1));
+            return end + 1 < n && t[(size_t) end + 1] == ' ' ? end + 2 : end + 1;
+        }
+        lines.add(text.substring(start, end));
         return end + 1;
     };
 
