@@ -1,7 +1,7 @@
 #include "catalog/CUILanguageCatalog.h"
 #include "catalog/UserLanguage.h"
 #include "catalog/Utf16Order.h"
-#include "MiniTranslations.h"
+#include "support/MiniTranslations.h"
 #include "support/SystemFribidi.h"
 #include <gtest/gtest.h>
 

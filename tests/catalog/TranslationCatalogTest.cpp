@@ -1,6 +1,6 @@
 #include "catalog/CGoogleLangCatalog.h"
 #include "catalog/Utf16Order.h"
-#include "MiniTranslations.h"
+#include "support/MiniTranslations.h"
 #include <gtest/gtest.h>
 
 using namespace polyglade;
