@@ -22,7 +22,7 @@ public:
 
         central->assembleWindow();
 
-        if (central->showInfoAtStart)
+        if (central->settings->showInfoAtStart)
         {
             central->setVisible(true);
             central->toFront(true);

@@ -44,19 +44,35 @@ juce::Drawable* drawableOf(ResourceImage& picture)
 MainWinPolygladeComponent::MainWinPolygladeComponent()
 {
     const auto folder = polyglade::programFolder();
+    polyglade::setVisualOrderSource(this);
 
     fribidiModule = polyglade::loadLibraryByRule(fribidiLibraryCandidates(folder));
-    fribidi_log2vis = polyglade::bindFunctionAs<FribidiLog2Vis>(fribidiModule, "fribidi_log2vis");
+    fribidi_log2vis = polyglade::bindFunctionAs<polyglade::FribidiLog2Vis>(fribidiModule, "fribidi_log2vis");
 
     writeOutNetworkLibrary(folder);
 
+    settings = std::make_unique<polyglade::SettingsStore>(folder, [](int id)
+    {
+        const auto bytes = polyglade::resourceBytes(id, "TranslationFile");
+        return juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize());
+    });
+    settings->loadSettings();
+
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
-    lookAndFeel.setInterfaceTypeface("Century Gothic");
+    const auto typeface = settings->interfaceCatalog->interfaceFont();
+    // The carried font stands in for "Century Gothic" (see OldSchoolLookAndFeel), so it
+    // needs no registration with the system here.
+    lookAndFeel.setInterfaceTypeface(typeface);
+    lookAndFeel.interfaceFontHeight = polyglade::fontHeightFor(settings->interfaceLanguage, typeface, false, 1.0f);
+    lookAndFeel.interfaceFontFactor = polyglade::interfaceFontFactorFor(typeface);
 }
 
 MainWinPolygladeComponent::~MainWinPolygladeComponent()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    settings.reset();
+    polyglade::setVisualOrderSource(nullptr);
+    fribidi_log2vis = nullptr;
     polyglade::freeLibrary(fribidiModule);
 }
 

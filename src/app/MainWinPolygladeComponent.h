@@ -4,11 +4,14 @@
 #include "app/LibraryLoader.h"
 #include "app/OldSchoolLookAndFeel.h"
 #include "app/ResourceImage.h"
+#include "presentation/RightToLeftText.h"
+#include "settings/SettingsStore.h"
 
 // The main window, and the owner of the program's state: settings, catalogs, the
 // written-out libraries, the network library, the tray icon and the bubble.
 class MainWinPolygladeComponent : public juce::Component,
-                                  public juce::Button::Listener
+                                  public juce::Button::Listener,
+                                  public polyglade::VisualOrderSource
 {
 public:
     MainWinPolygladeComponent();
@@ -25,12 +28,14 @@ public:
     void dismantleWindow();
 
     // The function of the FriBidi library the right-to-left conversion calls, or null.
-    using FribidiLog2Vis = int (*)(const uint32_t*, int, uint32_t*, uint32_t*, int*, int*, signed char*);
-    FribidiLog2Vis fribidi_log2vis = nullptr;
+    polyglade::FribidiLog2Vis fribidi_log2vis = nullptr;
+    polyglade::FribidiLog2Vis visualOrderFunction() const override { return fribidi_log2vis; }
+
+    // The settings file, every working copy, both catalogs and the interface translation.
+    std::unique_ptr<polyglade::SettingsStore> settings;
 
     polyglade::ModuleHandle fribidiModule = nullptr;
-    bool interfaceLanguageChanged = false;
-    bool showInfoAtStart = true;
+    OldSchoolLookAndFeel& getLookAndFeelMember() { return lookAndFeel; }
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;
