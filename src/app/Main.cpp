@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/MainWinPolygladeComponent.h"
+#include "app/LocalServiceLauncher.h"
 #include "app/PlatformGlue.h"
 
 class JUCEHelloWorldApplication : public juce::JUCEApplication
@@ -22,6 +23,14 @@ public:
 
         central->assembleWindow();
 
+#ifndef _WIN32
+        // Linux carries its own back end: with the default loopback hosts the local
+        // service is started here, before anything asks it a question.
+        const auto& s = *central->settings;
+        localService.ensureRunning({ s.translationServiceHost, s.dictionaryServiceHost, s.updateServerHost },
+                                   polyglade::LocalServiceLauncher::serviceBesideExecutable());
+#endif
+
         if (central->settings->showInfoAtStart)
         {
             central->setVisible(true);
@@ -39,10 +48,12 @@ public:
         central->removeFromDesktop();
         delete central;
         central = nullptr;
+        localService.stop();
     }
 
 private:
     MainWinPolygladeComponent* central = nullptr;
+    polyglade::LocalServiceLauncher localService;
 };
 
 START_JUCE_APPLICATION(JUCEHelloWorldApplication)

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <juce_core/juce_core.h>
+
+namespace polyglade
+{
+// The program's default back end is the local translation service on 127.0.0.1. When
+// the configured hosts are that default and nothing answers there, the program starts
+// the service installed beside it and stops it again at exit. Hosts the user changed
+// are left alone: the program never starts a service for somebody else's address.
+class LocalServiceLauncher
+{
+public:
+    ~LocalServiceLauncher();
+
+    // True when `host` ("127.0.0.1:8765", optionally with "http://") is the default.
+    static bool isDefaultLocalHost(const juce::String& host);
+
+    // True when something accepts connections at the host's address within the time.
+    static bool somethingAnswers(const juce::String& host, int timeoutMs);
+
+    // Starts `serviceProgram` when every host is the default and none answers; waits up
+    // to `readyTimeoutMs` for it to accept connections. True when a service answers.
+    bool ensureRunning(const juce::StringArray& hosts, const juce::File& serviceProgram, int readyTimeoutMs = 8000);
+
+    bool startedByUs() const { return process != nullptr; }
+    void stop();
+
+    // The service program beside the running executable.
+    static juce::File serviceBesideExecutable();
+
+private:
+    std::unique_ptr<juce::ChildProcess> process;
+};
+}
