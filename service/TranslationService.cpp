@@ -128,6 +128,12 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     server->set_read_timeout(5);
     server->set_write_timeout(5);
     server->set_payload_max_length(64 * 1024);
+    // The library's default shares the port (SO_REUSEPORT): a second service would split
+    // the requests with the first instead of failing to start. Quick restarts still work.
+    server->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
 
     using httplib::Request;
     using httplib::Response;
