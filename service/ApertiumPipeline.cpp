@@ -252,7 +252,12 @@ bool ApertiumPipeline::childrenAlive()
     for (pid_t pid : pids)
         if (waitpid(pid, nullptr, WNOHANG) != 0)
             return false; // ended (and now reaped), or no longer ours
-    return !pids.empty();
+    if (pids.empty())
+        return false;
+    // Output nobody asked for, or the end of it, means a stage died and the ones after it
+    // flushed what they had: the stream is out of step even if every pid still looks alive.
+    pollfd pending{fromLast, POLLIN, 0};
+    return poll(&pending, 1, 0) == 0;
 }
 
 int ApertiumPipeline::exchange(const std::string& request, std::string& reply)
@@ -319,10 +324,11 @@ std::optional<std::string> ApertiumPipeline::translate(std::string_view text)
             if (!start())
                 continue;
         const int outcome = exchange(request, reply);
-        if (outcome == 1)
+        // Every stage passes the line feed after the text through. A reply without it, or
+        // one after which a stage is gone, is what a dying pipeline flushed, not an answer.
+        if (outcome == 1 && !reply.empty() && reply.back() == '\n' && childrenAlive())
         {
-            if (!reply.empty() && reply.back() == '\n')
-                reply.pop_back();
+            reply.pop_back();
             return unescape(reply);
         }
         stop();
