@@ -128,6 +128,9 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     server->set_read_timeout(5);
     server->set_write_timeout(5);
     server->set_payload_max_length(64 * 1024);
+    // Headers and body leave in separate writes; with Nagle's algorithm the body would wait
+    // for the client's delayed acknowledgement, some 40 ms per answer.
+    server->set_tcp_nodelay(true);
     // The library's default shares the port (SO_REUSEPORT): a second service would split
     // the requests with the first instead of failing to start. Quick restarts still work.
     server->set_socket_options([](socket_t socket) {
