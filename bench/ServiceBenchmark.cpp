@@ -1,0 +1,445 @@
+// Measures the local translation service against apertium-apy, the Apertium project's own
+// HTTP server, in one run on this machine: both servers are started here on 127.0.0.1,
+// asked the same sentences over keep-alive HTTP, and stopped at the end. Every loop is
+// bounded by a count or a few seconds.
+//
+//   bench_service [--quick]
+
+#include "DictionaryLibrary.h"
+#include "FreeDictDictionary.h"
+#include "MappedFile.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> sentences = {
+    "The house is big.",
+    "I would like to book a table for two people tonight.",
+    "The train to the airport leaves every twenty minutes.",
+    "She has been working at the hospital for three years.",
+    "Please send me the report before the meeting on Friday.",
+    "We walked along the river until the sun went down.",
+    "The children are playing in the garden behind the school.",
+    "My brother bought a new car last week.",
+    "It is raining, so we will stay at home today.",
+    "The museum is closed on Mondays and public holidays.",
+    "Could you tell me where the nearest pharmacy is?",
+    "The government announced new measures to reduce traffic in the city.",
+    "He reads the newspaper every morning with a cup of coffee.",
+    "Our teacher explained the lesson very clearly.",
+    "The price of bread has gone up again this year.",
+    "They decided to move to a smaller town near the coast.",
+    "I forgot my keys in the office yesterday.",
+    "The concert starts at eight o'clock in the evening.",
+    "Many people prefer to travel by bicycle in summer.",
+    "The doctor told him to rest for a few days.",
+};
+
+std::string encode(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out += static_cast<char>(c);
+        else
+        {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    return out;
+}
+
+struct Process
+{
+    pid_t pid = -1;
+    int output = -1;
+
+    bool start(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        const int failed = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        output = fds[0];
+        fcntl(output, F_SETFL, O_NONBLOCK);
+        return failed == 0;
+    }
+    // Reads what the process printed so far (its log is not needed, only drained).
+    std::string drain()
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(output, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 500; ++i)
+        {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+        if (output >= 0)
+            close(output);
+        output = -1;
+    }
+    ~Process() { stop(); }
+};
+
+int freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+long rssKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+std::vector<pid_t> descendants(pid_t root)
+{
+    std::vector<std::pair<pid_t, pid_t>> all; // pid, parent
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (dirent* entry = readdir(proc))
+        {
+            const pid_t pid = std::atoi(entry->d_name);
+            if (pid <= 0)
+                continue;
+            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const size_t close = text.rfind(')');
+            char state;
+            int parent;
+            if (close != std::string::npos && std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+                all.emplace_back(pid, parent);
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> result = {root};
+    for (size_t i = 0; i < result.size(); ++i)
+        for (const auto& [pid, parent] : all)
+            if (parent == result[i])
+                result.push_back(pid);
+    return result;
+}
+
+long treeRssKb(pid_t root)
+{
+    long total = 0;
+    for (pid_t pid : descendants(root))
+        total += rssKb(pid);
+    return total;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool waitForHttp(int port, const std::string& path, int seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline)
+    {
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(1, 0);
+        if (auto result = client.Get(path); result && result->status == 200)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+std::string translatedText(const std::string& answer)
+{
+    const size_t start = answer.find("translatedText\": \"") != std::string::npos
+                             ? answer.find("translatedText\": \"") + 18
+                             : answer.find("translatedText\":\"") + 17;
+    return answer.substr(start, answer.find('"', start) - start);
+}
+
+// Words for the dictionary: common ones and an even sample of the German-English index.
+std::vector<std::string> dictionaryWords(size_t sampled)
+{
+    std::vector<std::string> words = {"Haus", "Hund", "Katze", "Baum", "Wasser", "Zeit", "Arbeit", "Stadt",
+                                      "schnell", "gehen", "sprechen", "Freund", "Schule", "Auto", "Buch",
+                                      "gro\xC3\x9F", "M\xC3\xA4" "dchen", "Stra\xC3\x9F" "e", "Qwxyzz", "Tisch"};
+    polyglade::MappedFile index;
+    if (!index.open(std::string(polyglade::DictionaryLibrary::defaultFolder) + "/freedict-deu-eng.index"))
+        return words;
+    const std::string_view text = index.text();
+    const size_t step = text.size() / (sampled + 1);
+    for (size_t i = 1; i <= sampled; ++i)
+    {
+        size_t start = text.find('\n', i * step);
+        if (start == std::string_view::npos)
+            break;
+        ++start;
+        const std::string_view line = text.substr(start, text.find('\n', start) - start);
+        const std::string word(line.substr(0, line.find('\t')));
+        if (!word.empty() && word[0] != ' ')
+            words.push_back(word);
+    }
+    return words;
+}
+
+struct Latency
+{
+    std::vector<double> ours, apy;
+};
+}
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int rounds = quick ? 3 : 15;
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("Local service benchmark (both servers on 127.0.0.1, this machine: %u cores)\n\n",
+                std::thread::hardware_concurrency());
+
+    // --- Start both servers -------------------------------------------------------------
+    Process ours;
+    if (!ours.start({POLYGLADE_SERVICE_PROGRAM, "--port", "0"}))
+        return std::fprintf(stderr, "cannot start polyglade-service\n"), 1;
+    int ourPort = 0;
+    {
+        std::string line;
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (line.find('\n') == std::string::npos && Clock::now() < deadline)
+        {
+            pollfd p{ours.output, POLLIN, 0};
+            poll(&p, 1, 100);
+            line += ours.drain();
+        }
+        const size_t colon = line.rfind(':');
+        ourPort = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+    }
+    if (ourPort <= 0)
+        return std::fprintf(stderr, "polyglade-service did not announce its address\n"), 1;
+
+    Process apy;
+    const int apyPort = freePort();
+    const bool apyStarted = apy.start({"apertium-apy", "-p", std::to_string(apyPort), "/usr/share/apertium/modes"}) &&
+                            waitForHttp(apyPort, "/listPairs", 60);
+    if (!apyStarted)
+        std::printf("apertium-apy did not start (is the package installed?); comparison skipped\n\n");
+
+    const long ourIdleRss = rssKb(ours.pid);
+
+    // --- Sentence latency, warm, side by side ------------------------------------------
+    httplib::Client ourClient("127.0.0.1", ourPort);
+    ourClient.set_keep_alive(true);
+    ourClient.set_tcp_nodelay(true);
+    ourClient.set_url_encode(false);
+    ourClient.set_read_timeout(30, 0);
+    httplib::Client apyClient("127.0.0.1", apyPort);
+    apyClient.set_keep_alive(true);
+    apyClient.set_tcp_nodelay(true);
+    apyClient.set_url_encode(false);
+    apyClient.set_read_timeout(30, 0);
+
+    const auto ourUrl = [](const std::string& s) {
+        return "/ajax/services/language/translate?v=1.0&q=" + encode(s) + "&langpair=en%7Ces";
+    };
+    const auto apyUrl = [](const std::string& s) { return "/translate?langpair=eng|spa&q=" + encode(s); };
+
+    int disagreements = 0;
+    for (const auto& s : sentences) // warm-up: both start their eng-spa pipeline
+    {
+        const auto a = ourClient.Get(ourUrl(s));
+        if (apyStarted)
+        {
+            const auto b = apyClient.Get(apyUrl(s));
+            if (a && b && translatedText(a->body) != translatedText(b->body))
+                ++disagreements;
+        }
+    }
+
+    Latency latency;
+    for (int round = 0; round < rounds; ++round)
+        for (const auto& s : sentences)
+        {
+            auto start = Clock::now();
+            if (ourClient.Get(ourUrl(s)))
+                latency.ours.push_back(millisecondsSince(start));
+            if (apyStarted)
+            {
+                start = Clock::now();
+                if (apyClient.Get(apyUrl(s)))
+                    latency.apy.push_back(millisecondsSince(start));
+            }
+        }
+
+    const long ourRss = rssKb(ours.pid), ourTree = treeRssKb(ours.pid);
+    const long apyRss = apyStarted ? rssKb(apy.pid) : 0, apyTree = apyStarted ? treeRssKb(apy.pid) : 0;
+
+    std::printf("Sentence translation en->es over HTTP, warm, %zu requests each\n", latency.ours.size());
+    std::printf("  %-22s %10s %10s\n", "", "median ms", "p90 ms");
+    std::printf("  %-22s %10.2f %10.2f\n", "polyglade-service", percentile(latency.ours, 0.5),
+                percentile(latency.ours, 0.9));
+    if (apyStarted)
+    {
+        std::printf("  %-22s %10.2f %10.2f\n", "apertium-apy", percentile(latency.apy, 0.5), percentile(latency.apy, 0.9));
+        std::printf("  %-22s %9.1fx %9.1fx   (goal: at least 3x)\n", "apy / ours",
+                    percentile(latency.apy, 0.5) / percentile(latency.ours, 0.5),
+                    percentile(latency.apy, 0.9) / percentile(latency.ours, 0.9));
+        std::printf("  translations that differ between the two: %d of %zu\n", disagreements, sentences.size());
+    }
+    std::printf("\nResident memory after the run (eng-spa pipeline running in both)\n");
+    std::printf("  %-22s %12s %22s\n", "", "server MB", "server+pipeline MB");
+    std::printf("  %-22s %12.1f %22.1f\n", "polyglade-service", ourRss / 1024.0, ourTree / 1024.0);
+    if (apyStarted)
+    {
+        std::printf("  %-22s %12.1f %22.1f\n", "apertium-apy", apyRss / 1024.0, apyTree / 1024.0);
+        std::printf("  %-22s %11.1fx %21.1fx   (goal: smaller on both)\n", "apy / ours",
+                    static_cast<double>(apyRss) / ourRss, static_cast<double>(apyTree) / ourTree);
+    }
+    apy.stop();
+
+    // --- Detection throughput over keep-alive loopback ---------------------------------
+    std::printf("\nDetection requests per second, keep-alive loopback (goal: 10,000)\n");
+    const auto detectionSeconds = std::chrono::milliseconds(quick ? 1000 : 3000);
+    double best = 0;
+    for (int threads : {1, 2, 4, 8})
+    {
+        std::atomic<long> done{0}, failed{0};
+        std::vector<std::thread> workers;
+        const auto start = Clock::now();
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                httplib::Client client("127.0.0.1", ourPort);
+                client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);
+                client.set_url_encode(false);
+                const std::string url = "/ajax/services/language/detect?v=1.0&q=" +
+                                        encode(sentences[static_cast<size_t>(t) % sentences.size()]);
+                while (Clock::now() - start < detectionSeconds)
+                {
+                    const auto result = client.Get(url);
+                    if (result && result->status == 200)
+                        ++done;
+                    else
+                        ++failed;
+                }
+            });
+        for (auto& w : workers)
+            w.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double rate = done / seconds;
+        best = std::max(best, rate);
+        std::printf("  %d client thread%s %8.0f requests/s (%ld failed)\n", threads, threads == 1 ? ": " : "s:", rate,
+                    failed.load());
+    }
+    std::printf("  best %.0f requests/s (client and server share the %u cores)\n", best,
+                std::thread::hardware_concurrency());
+
+    // --- Dictionary lookups --------------------------------------------------------------
+    const auto words = dictionaryWords(quick ? 60 : 480);
+    std::vector<double> http;
+    size_t found = 0;
+    for (const auto& word : words)
+    {
+        const auto start = Clock::now();
+        const auto result = ourClient.Get("/dictionary?langpair=de|en&q=" + encode(word) + "&hl=en");
+        http.push_back(millisecondsSince(start));
+        if (result && result->body.find("dct-elb") != std::string::npos)
+            ++found;
+    }
+    std::vector<double> cold, warm;
+    {
+        polyglade::DictionaryLibrary library;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& word : words)
+            {
+                const auto start = Clock::now();
+                const auto senses = library.lookup("de", "en", word);
+                (pass == 0 ? cold : warm).push_back(millisecondsSince(start));
+            }
+    }
+    std::printf("\nDictionary lookups German-English, %zu words (%zu found) (goal: median under 1 ms)\n", words.size(),
+                found);
+    std::printf("  in process, first time  median %.3f ms  p90 %.3f ms\n", percentile(cold, 0.5), percentile(cold, 0.9));
+    std::printf("  in process, again       median %.3f ms  p90 %.3f ms\n", percentile(warm, 0.5), percentile(warm, 0.9));
+    std::printf("  over HTTP (page)        median %.3f ms  p90 %.3f ms\n", percentile(http, 0.5), percentile(http, 0.9));
+
+    std::printf("\nService resident memory, the service process alone (goal: under 30 MB)\n");
+    std::printf("  after start             %.1f MB\n", ourIdleRss / 1024.0);
+    std::printf("  after all of the above  %.1f MB\n", rssKb(ours.pid) / 1024.0);
+    ours.stop();
+    return 0;
+}

@@ -1,0 +1,360 @@
+#include "ApertiumPipeline.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace polyglade
+{
+namespace
+{
+constexpr std::string_view reserved = "\\[]^$/@*#<>{}";
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The stages read and write UTF-8 whatever the service's own locale is.
+std::vector<std::string> childEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    {
+        const std::string_view entry(*e);
+        if (entry.starts_with("LC_ALL=") || entry.starts_with("LANG="))
+            continue;
+        env.emplace_back(entry);
+    }
+    env.emplace_back("LC_ALL=C.UTF-8");
+    env.emplace_back("LANG=C.UTF-8");
+    return env;
+}
+}
+
+ApertiumPipeline::ApertiumPipeline(Stages s) : stages(std::move(s))
+{
+    // A stage that dies makes writes to its pipe raise SIGPIPE; the write's error is enough.
+    static std::once_flag ignoreSigpipe;
+    std::call_once(ignoreSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
+ApertiumPipeline::~ApertiumPipeline()
+{
+    std::lock_guard guard(lock);
+    stop();
+}
+
+std::optional<ApertiumPipeline::Stages> ApertiumPipeline::parseMode(std::string_view text,
+                                                                    const std::string& generatorFlag)
+{
+    Stages stages;
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    const auto endWord = [&] {
+        if (inWord)
+            words.push_back(word);
+        word.clear();
+        inWord = false;
+    };
+    const auto endStage = [&] {
+        endWord();
+        if (words.empty())
+            return false;
+        words.insert(words.begin() + 1, "-z");
+        stages.push_back(std::move(words));
+        words.clear();
+        return true;
+    };
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\'')
+        {
+            const size_t close = text.find('\'', i + 1);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            word.append(text.substr(i + 1, close - i - 1));
+            inWord = true;
+            i = close;
+        }
+        else if (c == '"')
+        {
+            const size_t close = text.find('"', i + 1);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            const std::string_view quoted = text.substr(i + 1, close - i - 1);
+            if (quoted.find_first_of("$`\\") != std::string_view::npos)
+                return std::nullopt;
+            word.append(quoted);
+            inWord = true;
+            i = close;
+        }
+        else if (c == '$')
+        {
+            if (i + 1 >= text.size() || (text[i + 1] != '1' && text[i + 1] != '2') || inWord)
+                return std::nullopt;
+            if (text[i + 1] == '1' && !generatorFlag.empty())
+            {
+                word = generatorFlag;
+                inWord = true;
+            }
+            ++i;
+            endWord();
+        }
+        else if (c == '|')
+        {
+            if (!endStage())
+                return std::nullopt;
+        }
+        else if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            endWord();
+        else if (std::string_view(";&<>()`\\*?~{}#").find(c) != std::string_view::npos)
+            return std::nullopt;
+        else
+        {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (!endStage())
+        return std::nullopt;
+    return stages;
+}
+
+std::string ApertiumPipeline::escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text)
+    {
+        if (reserved.find(c) != std::string_view::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string ApertiumPipeline::unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+bool ApertiumPipeline::start()
+{
+    stop();
+    const std::vector<std::string> envStrings = childEnvironment();
+    std::vector<char*> envp;
+    for (const auto& e : envStrings)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0)
+        return false;
+
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0)
+    {
+        ::close(devNull);
+        return false;
+    }
+    toFirst = input[1];
+    int readEnd = input[0];
+    bool ok = true;
+    for (size_t s = 0; s < stages.size() && ok; ++s)
+    {
+        int output[2];
+        if (pipe2(output, O_CLOEXEC) != 0)
+        {
+            ok = false;
+            break;
+        }
+        std::vector<char*> argv;
+        for (const auto& arg : stages[s])
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls from here to exec.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The service blocks its stop signals and ignores SIGPIPE; a stage gets the defaults.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGPIPE, SIG_DFL);
+            dup2(readEnd, 0);
+            dup2(output[1], 1);
+            dup2(devNull, 2);
+            // Client connections and other pipelines' pipes must not live on in a stage.
+            close_range(3, ~0U, 0);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        ::close(readEnd);
+        ::close(output[1]);
+        readEnd = output[0];
+        if (pid < 0)
+            ok = false;
+        else
+            pids.push_back(pid);
+    }
+    fromLast = readEnd;
+    ::close(devNull);
+    if (!ok)
+    {
+        stop();
+        return false;
+    }
+    fcntl(toFirst, F_SETFL, fcntl(toFirst, F_GETFL) | O_NONBLOCK);
+    fcntl(fromLast, F_SETFL, fcntl(fromLast, F_GETFL) | O_NONBLOCK);
+    running = true;
+    return true;
+}
+
+void ApertiumPipeline::stop()
+{
+    closeFd(toFirst);
+    closeFd(fromLast);
+    for (pid_t pid : pids)
+        kill(pid, SIGKILL);
+    for (pid_t pid : pids)
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+        {
+        }
+    pids.clear();
+    running = false;
+}
+
+bool ApertiumPipeline::childrenAlive()
+{
+    for (pid_t pid : pids)
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            return false; // ended (and now reaped), or no longer ours
+    if (pids.empty())
+        return false;
+    // Output nobody asked for, or the end of it, means a stage died and the ones after it
+    // flushed what they had: the stream is out of step even if every pid still looks alive.
+    pollfd pending{fromLast, POLLIN, 0};
+    return poll(&pending, 1, 0) == 0;
+}
+
+int ApertiumPipeline::exchange(const std::string& request, std::string& reply)
+{
+    reply.clear();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    size_t written = 0;
+    char buffer[65536];
+    while (true)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return -1;
+        pollfd fds[2] = {{fromLast, POLLIN, 0}, {toFirst, POLLOUT, 0}};
+        const nfds_t count = written < request.size() ? 2 : 1;
+        const int ready = poll(fds, count, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR)
+            return 0;
+        if (ready <= 0)
+            continue;
+        if (count == 2 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)))
+        {
+            const ssize_t n = ::write(toFirst, request.data() + written, request.size() - written);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return 0;
+            if (n > 0)
+                written += static_cast<size_t>(n);
+        }
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP))
+        {
+            const ssize_t n = ::read(fromLast, buffer, sizeof buffer);
+            if (n == 0)
+                return 0;
+            if (n < 0)
+            {
+                if (errno == EAGAIN || errno == EINTR)
+                    continue;
+                return 0;
+            }
+            reply.append(buffer, static_cast<size_t>(n));
+            const size_t nul = reply.find('\0');
+            if (nul != std::string::npos)
+            {
+                // Nothing should follow the NUL; if something does, the stream is out of step.
+                if (nul + 1 != reply.size() || written < request.size())
+                    return 0;
+                reply.resize(nul);
+                return 1;
+            }
+        }
+    }
+}
+
+std::optional<std::string> ApertiumPipeline::translate(std::string_view text)
+{
+    std::lock_guard guard(lock);
+    lastUseTicks = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string request = escape(text) + "\n" + '\0';
+    std::string reply;
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (!running || !childrenAlive())
+            if (!start())
+                continue;
+        const int outcome = exchange(request, reply);
+        // Every stage passes the line feed after the text through. A reply without it, or
+        // one after which a stage is gone, is what a dying pipeline flushed, not an answer.
+        if (outcome == 1 && !reply.empty() && reply.back() == '\n' && childrenAlive())
+        {
+            reply.pop_back();
+            return unescape(reply);
+        }
+        stop();
+        if (outcome < 0)
+            break; // a text that takes this long would take as long again
+    }
+    return std::nullopt;
+}
+
+bool ApertiumPipeline::stopIfIdle()
+{
+    std::unique_lock guard(lock, std::try_to_lock);
+    if (!guard.owns_lock() || !running)
+        return false;
+    stop();
+    return true;
+}
+
+std::chrono::steady_clock::time_point ApertiumPipeline::lastUse() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastUseTicks.load()));
+}
+
+std::vector<pid_t> ApertiumPipeline::processIds()
+{
+    std::lock_guard guard(lock);
+    return pids;
+}
+}

@@ -1,0 +1,116 @@
+#include "ReleaseFolder.h"
+
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <memory>
+
+namespace polyglade
+{
+namespace
+{
+std::string hex(const unsigned char* bytes, unsigned length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < length; ++i)
+    {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+}
+
+ReleaseFolder::ReleaseFolder(std::filesystem::path f) : folder(std::move(f))
+{
+}
+
+bool ReleaseFolder::isPlainVersion(std::string_view version)
+{
+    if (version.empty() || version.size() > 32)
+        return false;
+    for (char c : version)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+              c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+std::string ReleaseFolder::md5OfText(std::string_view text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    return hex(digest, length);
+}
+
+std::optional<std::string> ReleaseFolder::md5OfFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        return std::nullopt;
+    char buffer[65536];
+    while (in)
+    {
+        in.read(buffer, sizeof buffer);
+        if (in.gcount() > 0)
+            EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad())
+        return std::nullopt;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+    return hex(digest, length);
+}
+
+std::optional<ReleaseFolder::Release> ReleaseFolder::current(std::string& error)
+{
+    std::ifstream versionFile(folder / versionFileName);
+    std::string version;
+    if (!versionFile || !std::getline(versionFile, version))
+    {
+        error = "the release folder has no readable VERSION file";
+        return std::nullopt;
+    }
+    while (!version.empty() && (version.back() == '\r' || version.back() == ' ' || version.back() == '\t'))
+        version.pop_back();
+    version.erase(0, version.find_first_not_of(" \t"));
+    if (!isPlainVersion(version))
+    {
+        error = "VERSION must hold letters, digits, '.', '-' or '_' (at most 32)";
+        return std::nullopt;
+    }
+
+    std::error_code fsError;
+    const auto program = programPath();
+    const auto size = std::filesystem::file_size(program, fsError);
+    const auto time = fsError ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(program, fsError);
+    if (fsError || !std::filesystem::is_regular_file(program, fsError))
+    {
+        error = std::string("the release folder has no readable ") + programFileName;
+        return std::nullopt;
+    }
+
+    std::lock_guard guard(cacheLock);
+    if (cachedMd5.empty() || size != cachedSize || time != cachedTime)
+    {
+        const auto md5 = md5OfFile(program);
+        if (!md5)
+        {
+            error = std::string("cannot read ") + programFileName;
+            return std::nullopt;
+        }
+        cachedMd5 = *md5;
+        cachedSize = size;
+        cachedTime = time;
+    }
+    return Release{version, cachedMd5};
+}
+}

@@ -1,0 +1,141 @@
+#include "ApertiumPipeline.h"
+#include "ApertiumTranslator.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace polyglade;
+using Stages = ApertiumPipeline::Stages;
+
+namespace
+{
+void writeMode(const test::TemporaryFolder& folder, const std::string& name, const std::string& text)
+{
+    std::ofstream(folder.file(juce::String(name) + ".mode").getFullPathName().toStdString()) << text;
+}
+
+std::string folderPath(const test::TemporaryFolder& folder)
+{
+    return folder.folder().getFullPathName().toStdString();
+}
+}
+
+TEST(ApertiumPipeline, ParsesModeFilesIntoNullFlushingStages)
+{
+    const auto stages = ApertiumPipeline::parseMode(
+        "lt-proc '/usr/share/apertium/a b/x.automorf.bin' | apertium-tagger -g $2 '/p/x.prob' | "
+        "lt-proc $1 \"/p/gen.bin\"\n");
+    ASSERT_TRUE(stages);
+    EXPECT_EQ(*stages, (Stages{{"lt-proc", "-z", "/usr/share/apertium/a b/x.automorf.bin"},
+                               {"apertium-tagger", "-z", "-g", "/p/x.prob"},
+                               {"lt-proc", "-z", "-n", "/p/gen.bin"}}));
+    const auto marked = ApertiumPipeline::parseMode("lt-proc $1 g.bin", "-g");
+    ASSERT_TRUE(marked);
+    EXPECT_EQ((*marked)[0], (std::vector<std::string>{"lt-proc", "-z", "-g", "g.bin"}));
+}
+
+TEST(ApertiumPipeline, RefusesShellSyntaxItCannotRunWithoutAShell)
+{
+    for (const char* mode : {"lt-proc x; rm -rf /", "lt-proc $(echo x)", "lt-proc `x`", "a | | b", "lt-proc x > out",
+                             "lt-proc 'unterminated", "lt-proc $HOME", "", "a && b", "lt-proc x &"})
+        EXPECT_FALSE(ApertiumPipeline::parseMode(mode)) << mode;
+}
+
+TEST(ApertiumPipeline, EscapesTheStreamFormatsReservedCharacters)
+{
+    EXPECT_EQ(ApertiumPipeline::escape("a[b]c^d$e/f@g*h#i<j>k{l}m\\n"),
+              "a\\[b\\]c\\^d\\$e\\/f\\@g\\*h\\#i\\<j\\>k\\{l\\}m\\\\n");
+    EXPECT_EQ(ApertiumPipeline::escape("plain text, \xC3\xA4!"), "plain text, \xC3\xA4!");
+    EXPECT_EQ(ApertiumPipeline::unescape("\\[realmente\\] un\\/b \\\\ x"), "[realmente] un/b \\ x");
+    const std::string all = "\\[]^$/@*#<>{} text";
+    EXPECT_EQ(ApertiumPipeline::unescape(ApertiumPipeline::escape(all)), all);
+}
+
+// sed can split its input at NUL characters and flush after each record, like the
+// Apertium stages: a real pipeline of processes without the language data.
+TEST(ApertiumPipeline, KeepsOneProcessChainAndRestartsItWhenAStageDies)
+{
+    ApertiumPipeline pipeline(Stages{{"sed", "-z", "-u", "s/house/casa/"}, {"sed", "-z", "-u", "s/big/grande/"}});
+    EXPECT_FALSE(pipeline.isRunning()) << "started on first use";
+    EXPECT_EQ(pipeline.translate("the house is big"), "the casa is grande");
+    const auto first = pipeline.processIds();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(pipeline.translate("a [house] <x>"), "a [casa] <x>");
+    EXPECT_EQ(pipeline.processIds(), first) << "the same processes answer again";
+
+    kill(first[1], SIGKILL);
+    EXPECT_EQ(pipeline.translate("big house"), "grande casa");
+    const auto second = pipeline.processIds();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_NE(second, first);
+
+    EXPECT_TRUE(pipeline.stopIfIdle());
+    EXPECT_FALSE(pipeline.isRunning());
+    EXPECT_EQ(pipeline.translate("house"), "casa");
+}
+
+TEST(ApertiumPipeline, LargeTextsPassWithoutDeadlock)
+{
+    ApertiumPipeline pipeline(Stages{{"sed", "-z", "-u", "s/a/b/g"}});
+    std::string text;
+    for (int i = 0; i < 4000; ++i)
+        text += "aaaa aaaa aaaa aaaa ";
+    const auto out = pipeline.translate(text);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->size(), text.size());
+    EXPECT_EQ(out->find('a'), std::string::npos);
+}
+
+TEST(ApertiumPipeline, StagesThatFailOrHangGiveNothing)
+{
+    ApertiumPipeline missing(Stages{{"polyglade-no-such-program", "-z"}});
+    EXPECT_FALSE(missing.translate("text"));
+
+    ApertiumPipeline silent(Stages{{"tail", "-z", "-f", "/dev/null"}});
+    silent.timeout = std::chrono::milliseconds(300);
+    EXPECT_FALSE(silent.translate("text"));
+    EXPECT_FALSE(silent.isRunning()) << "a pipeline that timed out is stopped";
+}
+
+TEST(ApertiumTranslator, DiscoversDirectionsAndChainsThroughAPivot)
+{
+    test::TemporaryFolder folder;
+    writeMode(folder, "eng-spa", "sed -u 's/house/casa/'");
+    writeMode(folder, "spa-cat", "sed -u 's/casa/casa-ca/'");
+    writeMode(folder, "fr-es", "sed -u 's/maison/casa/'");
+    writeMode(folder, "spa-eng_US", "sed -u 's/x/y/'");   // a variant, left out
+    writeMode(folder, "gl-pt-latin1", "sed -u 's/x/y/'"); // likewise
+    writeMode(folder, "xyz-eng", "sed -u 's/x/y/'");      // no catalog language
+    writeMode(folder, "eng-cat", "sed 's/x/y/' ; rm -rf /tmp/nothing");
+
+    ApertiumTranslator translator(folderPath(folder));
+    EXPECT_EQ(translator.directPairs(),
+              (std::vector<std::pair<std::string, std::string>>{{"en", "es"}, {"es", "ca"}, {"fr", "es"}}));
+    EXPECT_EQ(translator.route("en", "ca"),
+              (std::vector<std::pair<std::string, std::string>>{{"en", "es"}, {"es", "ca"}}));
+    EXPECT_TRUE(translator.route("ca", "en").empty());
+    EXPECT_TRUE(translator.route("en", "en").empty());
+    EXPECT_EQ(translator.translate("en", "es", "my house"), "my casa");
+    EXPECT_EQ(translator.translate("en", "ca", "my house"), "my casa-ca");
+    EXPECT_FALSE(translator.translate("de", "en", "Haus"));
+}
+
+TEST(ApertiumTranslator, InstalledPairsTranslateSentences)
+{
+    ApertiumTranslator translator;
+    ASSERT_FALSE(translator.route("en", "es").empty()) << "apertium-eng-spa is installed by the setup";
+    EXPECT_EQ(translator.translate("en", "es", "The house is big."), "La casa es grande.");
+    EXPECT_EQ(translator.route("fr", "en"),
+              (std::vector<std::pair<std::string, std::string>>{{"fr", "es"}, {"es", "en"}}));
+    EXPECT_EQ(translator.translate("fr", "en", "La maison est grande."), "The house is big.");
+    // Unknown words come back without Apertium's marks.
+    const auto unknown = translator.translate("en", "es", "I like zorglub.");
+    ASSERT_TRUE(unknown);
+    EXPECT_NE(unknown->find("zorglub"), std::string::npos);
+    EXPECT_EQ(unknown->find("*zorglub"), std::string::npos);
+    EXPECT_TRUE(translator.route("de", "en").empty()) << "no German pair in Debian";
+}

@@ -1,0 +1,91 @@
+#include "LanguageCodes.h"
+#include "ServiceOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace polyglade;
+
+TEST(ServiceOptions, DefaultsAgreeWithTheClientsDefaultHost)
+{
+    ServiceOptions options;
+    std::string error;
+    ASSERT_TRUE(ServiceOptions::parse({}, options, error));
+    EXPECT_EQ(options.listenAddress, "127.0.0.1");
+    EXPECT_EQ(options.port, 8765);
+    EXPECT_TRUE(options.key.empty());
+}
+
+TEST(ServiceOptions, ParsesEachOption)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool ok;
+        int port;
+        std::string address, key, releases;
+    } cases[] = {
+        {{"--port", "0"}, true, 0, "127.0.0.1", "", ""},
+        {{"--port=9000"}, true, 9000, "127.0.0.1", "", ""},
+        {{"--listen", "127.0.0.2", "--key", "abc-DEF_1"}, true, 8765, "127.0.0.2", "abc-DEF_1", ""},
+        {{"--listen", "0.0.0.0", "--key", "k"}, true, 8765, "0.0.0.0", "k", ""},
+        {{"--listen", "::1"}, true, 8765, "::1", "", ""},
+        {{"--releases", "/srv/rel"}, true, 8765, "127.0.0.1", "", "/srv/rel"},
+        {{"--listen", "0.0.0.0"}, false, 0, "", "", ""},
+        {{"--listen", "192.0.2.1"}, false, 0, "", "", ""},
+        {{"--port", "65536"}, false, 0, "", "", ""},
+        {{"--port", "-1"}, false, 0, "", "", ""},
+        {{"--port", "80a"}, false, 0, "", "", ""},
+        {{"--port"}, false, 0, "", "", ""},
+        {{"--key", "has space"}, false, 0, "", "", ""},
+        {{"--key", "a&b=c"}, false, 0, "", "", ""},
+        {{"--verbose"}, false, 0, "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ServiceOptions options;
+        std::string error;
+        const bool ok = ServiceOptions::parse(c.args, options, error);
+        EXPECT_EQ(ok, c.ok) << c.args[0];
+        EXPECT_EQ(error.empty(), c.ok) << error;
+        if (ok)
+        {
+            EXPECT_EQ(options.port, c.port);
+            EXPECT_EQ(options.listenAddress, c.address);
+            EXPECT_EQ(options.key, c.key);
+            EXPECT_EQ(options.releasesFolder, c.releases);
+        }
+    }
+}
+
+TEST(ServiceOptions, TellsLoopbackFromNetworkAddresses)
+{
+    for (const char* address : {"127.0.0.1", "127.1.2.3", "::1", "localhost"})
+        EXPECT_TRUE(ServiceOptions::isLoopback(address)) << address;
+    for (const char* address : {"0.0.0.0", "::", "10.0.0.1", "128.0.0.1", "example.org", ""})
+        EXPECT_FALSE(ServiceOptions::isLoopback(address)) << address;
+}
+
+TEST(LanguageCodes, EngineCodesBecomeCatalogCodes)
+{
+    const std::pair<const char*, const char*> cld2[] = {
+        {"de", "de"}, {"he", "iw"}, {"iw", "iw"}, {"zh", "zh-CN"}, {"zh-Hant", "zh-TW"},
+        {"nb", "no"}, {"nn", "no"}, {"no", "no"}, {"fil", "tl"}, {"tl", "tl"}, {"un", ""}, {"", ""},
+        {"eu", "eu"}, // outside the catalog: reported as CLD2 knows it
+    };
+    for (const auto& [in, out] : cld2)
+        EXPECT_EQ(catalogCodeFromCld2(in), out) << in;
+
+    const std::pair<const char*, const char*> iso[] = {
+        {"eng", "en"}, {"spa", "es"}, {"cat", "ca"}, {"fra", "fr"}, {"fr", "fr"}, {"glg", "gl"},
+        {"gl", "gl"}, {"por", "pt"}, {"pt", "pt"}, {"deu", "de"}, {"nld", "nl"}, {"ita", "it"},
+        {"nob", "no"}, {"heb", "iw"}, {"he", "iw"}, {"zho", "zh-CN"}, {"hbs", ""}, {"eo", ""},
+        {"ast", ""},
+    };
+    for (const auto& [in, out] : iso)
+        EXPECT_EQ(catalogCodeFromIso(in), out) << in;
+
+    EXPECT_EQ(catalogCodes().size(), 52u);
+    EXPECT_TRUE(isCatalogCode("zh-TW"));
+    EXPECT_FALSE(isCatalogCode("he"));
+    EXPECT_FALSE(isCatalogCode(""));
+}
