@@ -46,19 +46,17 @@ bool LocalServiceLauncher::ensureRunning(const juce::StringArray& hosts, const j
         return false;
 
     const auto address = withoutScheme(hosts[0]);
-    auto child = std::make_unique<juce::ChildProcess>();
-    if (!child->start(juce::StringArray { serviceProgram.getFullPathName(), "--port",
-                                          address.fromLastOccurrenceOf(":", false, false) },
-                      0))
+    process = detail::startTiedProcess({ serviceProgram.getFullPathName(), "--port",
+                                          address.fromLastOccurrenceOf(":", false, false) });
+    if (process == 0)
         return false;
-    process = std::move(child);
 
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) readyTimeoutMs;
     while (juce::Time::getMillisecondCounter() < until)
     {
         if (somethingAnswers(hosts[0], 200))
             return true;
-        if (!process->isRunning())
+        if (!detail::processIsRunning(process))
             break;
         juce::Thread::sleep(50);
     }
@@ -67,11 +65,10 @@ bool LocalServiceLauncher::ensureRunning(const juce::StringArray& hosts, const j
 
 void LocalServiceLauncher::stop()
 {
-    if (process != nullptr)
+    if (process != 0)
     {
-        if (process->isRunning())
-            process->kill();
-        process.reset();
+        detail::stopProcess(process);
+        process = 0;
     }
 }
 

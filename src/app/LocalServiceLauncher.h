@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <juce_core/juce_core.h>
 
 namespace polyglade
@@ -23,13 +22,21 @@ public:
     // to `readyTimeoutMs` for it to accept connections. True when a service answers.
     bool ensureRunning(const juce::StringArray& hosts, const juce::File& serviceProgram, int readyTimeoutMs = 8000);
 
-    bool startedByUs() const { return process != nullptr; }
+    bool startedByUs() const { return process != 0; }
     void stop();
 
     // The service program beside the running executable.
     static juce::File serviceBesideExecutable();
 
 private:
-    std::unique_ptr<juce::ChildProcess> process;
+    int process = 0; // the service's process id while we run it
 };
+
+namespace detail
+{
+// Starts a program that ends together with this process, however this one ends.
+int startTiedProcess(const juce::StringArray& arguments);
+bool processIsRunning(int pid);
+void stopProcess(int pid);
+}
 }
