@@ -1,9 +1,10 @@
 # Windows (i686 MinGW-w64) configuration. Needs the library prefix that
 # tools/build-win-deps.sh prints (POLYGLADE_WIN_DEPS) and Debian's JUCE module sources.
 #
-# JUCE's Windows code needs small fixes to build with MinGW and registers its windows
-# under class names of its own; cmake/juce-mingw.patch changes both. It is applied to a
-# copy of the modules in the build folder, made anew whenever the patch changes.
+# JUCE's Windows code needs small fixes to build with MinGW, crashes showing a window
+# where DXGI is missing (Wine without OpenGL), and registers its windows under class
+# names of its own; cmake/juce-mingw.patch changes all three. It is applied to a copy of
+# the modules in the build folder, made anew whenever the patch changes.
 
 set(POLYGLADE_WIN_DEPS "" CACHE PATH "Prefix printed by tools/build-win-deps.sh")
 set(POLYGLADE_JUCE_SOURCE_MODULES "/usr/share/juce/modules" CACHE PATH

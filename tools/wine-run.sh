@@ -20,17 +20,24 @@ done
 [ $# -ge 1 ] || { echo "usage: $0 [--prefix DIR] [--dll-dir DIR]... program.exe [args...]" >&2; exit 2; }
 
 export WINEDEBUG=-all
-# No offer to install Mono or Gecko: it would wait for an answer.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No offer to install Mono or Gecko, and no debugger on a crash: either would wait.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 winepath=""
 for d in "${dll_dirs[@]}"; do
   winepath+="${winepath:+;}Z:${d//\//\\}"
 done
 export WINEPATH="$winepath"
 
-# Ends the Wine program too when the test run gives up on this one (time-out).
+# When the test run gives up on this one (time-out), the Wine program ends too and what
+# it printed so far is shown.
 child=""
-trap '[ -n "$child" ] && kill "$child" 2>/dev/null; exit 124' TERM INT HUP
+out=""; err=""
+stop() {
+  [ -n "$child" ] && kill "$child" 2>/dev/null
+  [ -n "$out" ] && cat "$out" && cat "$err" >&2 && rm -f "$out" "$err"
+  exit 124
+}
+trap stop TERM INT HUP
 
 # Without an X display, Wine's null graphics driver still lets programs create windows
 # (JUCE's message window among them); it lives in a prefix of its own.
