@@ -52,3 +52,68 @@ function(polyglade_linux_resource_sources out_var)
                "${CMAKE_SOURCE_DIR}/src/resources/resources.list")
   set(${out_var} "${dir}/polyglade_resources.S" "${dir}/polyglade_resources_table.cpp" PARENT_SCOPE)
 endfunction()
+
+# Windows: writes a resource script for windres. Build products: @PICKHOOK@ and
+# @UPDATER@ are this tree's hook library and updater, @FRIBIDI_DLL@ and @CURL_DLL@ the
+# DLLs from the library prefix. The script names targets' files through generator
+# expressions; the object also depends on every file by path, so a changed picture or a
+# rebuilt DLL rebuilds the program.
+function(polyglade_windows_resource_script out_var)
+  set(products_PICKHOOK "$<TARGET_FILE:Pickhook>")
+  set(products_UPDATER "$<TARGET_FILE:updater>")
+  set(products_FRIBIDI_DLL "${POLYGLADE_FRIBIDI_DLL}")
+  set(products_CURL_DLL "${POLYGLADE_CURL_DLL}")
+  set(paths_PICKHOOK "${CMAKE_BINARY_DIR}/src/hooklib/Pickhook.dll")
+  set(paths_UPDATER "${CMAKE_BINARY_DIR}/src/updater/updater.exe")
+  set(paths_FRIBIDI_DLL "${POLYGLADE_FRIBIDI_DLL}")
+  set(paths_CURL_DLL "${POLYGLADE_CURL_DLL}")
+
+  polyglade_read_resource_list(entries)
+  set(rc "")
+  set(deps "")
+  set(missing "")
+  while(entries)
+    list(POP_FRONT entries type id file)
+    if(file MATCHES "^@([A-Z_]+)@$")
+      set(product "${CMAKE_MATCH_1}")
+      if(NOT DEFINED products_${product})
+        message(FATAL_ERROR "resource ${type} ${id}: unknown build product ${file}")
+      endif()
+      set(path "${products_${product}}")
+      list(APPEND deps "${paths_${product}}")
+    else()
+      set(path "${CMAKE_SOURCE_DIR}/src/resources/${file}")
+      if(NOT EXISTS "${path}")
+        list(APPEND missing "${type} ${id} ${file}")
+        continue()
+      endif()
+      list(APPEND deps "${path}")
+    endif()
+    string(APPEND rc "${id} ${type} \"${path}\"\n")
+  endwhile()
+
+  if(missing)
+    list(LENGTH missing count)
+    list(JOIN missing "\n  " missing)
+    message(WARNING "${count} resources are left out, their files are missing:\n  ${missing}")
+  endif()
+
+  set(script "${CMAKE_BINARY_DIR}/generated/polyglade_resources.rc")
+  file(GENERATE OUTPUT "${script}" CONTENT "${rc}")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${CMAKE_SOURCE_DIR}/src/resources/resources.list")
+  set_property(GLOBAL PROPERTY POLYGLADE_WIN_RESOURCE_SCRIPT "${script}")
+  set_property(GLOBAL PROPERTY POLYGLADE_WIN_RESOURCE_DEPENDS "${deps}")
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL polyglade_finish_windows_resources)
+  set(${out_var} "${script}" PARENT_SCOPE)
+endfunction()
+
+# Runs once every target exists: the program carries the hook library and the updater,
+# so it is built after them, and its resources are recompiled when a carried file changes.
+function(polyglade_finish_windows_resources)
+  get_property(script GLOBAL PROPERTY POLYGLADE_WIN_RESOURCE_SCRIPT)
+  get_property(deps GLOBAL PROPERTY POLYGLADE_WIN_RESOURCE_DEPENDS)
+  add_dependencies(Polyglade Pickhook updater)
+  get_target_property(dir Polyglade SOURCE_DIR)
+  set_source_files_properties("${script}" DIRECTORY "${dir}" PROPERTIES OBJECT_DEPENDS "${deps}")
+endfunction()

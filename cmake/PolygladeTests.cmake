@@ -6,6 +6,10 @@ function(polyglade_add_test_binary name)
   target_compile_options(${name} PRIVATE ${POLYGLADE_WARNINGS})
   target_link_libraries(${name} PRIVATE polyglade_test_support)
   if(WIN32)
+    # Tests of the capture machinery load the hook library that the program carries.
+    target_compile_definitions(${name} PRIVATE
+        POLYGLADE_PICKHOOK_PATH="Z:$<TARGET_FILE:Pickhook>")
+    add_dependencies(${name} Pickhook)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   else()
