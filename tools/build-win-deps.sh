@@ -79,7 +79,7 @@ fetch() {
   fi
   local dsc
   dsc=$(ls "${name}_${version#*:}.dsc")
-  dpkg-source -x "$dsc" "$name" >/dev/null 2>&1
+  dpkg-source -x "$dsc" "$name" >/dev/null 2>&1 || { echo "build-win-deps: could not unpack $dsc"; exit 1; }
 }
 
 fetch libpng1.6 "$png_version"

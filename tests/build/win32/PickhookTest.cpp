@@ -51,6 +51,27 @@ LRESULT sendThroughHook(HOOKPROC hook, UINT message, LPARAM lParam)
     CWPSTRUCT sent { lParam, 0, message, nullptr };
     return hook(HC_ACTION, 0, reinterpret_cast<LPARAM>(&sent));
 }
+
+// A window that counts the copy reports it receives.
+int copyReports = 0;
+
+LRESULT CALLBACK countCopyReports(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == polyglade::WM_APP_COPY_SEEN)
+        ++copyReports;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND createReportWindow()
+{
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = countCopyReports;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"PickhookTestReports";
+    RegisterClassW(&windowClass);
+    return CreateWindowW(L"PickhookTestReports", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
+}
 }
 
 TEST_F(Pickhook, ExportsItsFourFunctionsByPlainName)
@@ -105,4 +126,26 @@ TEST_F(Pickhook, ProbeWithMarkerMarksTheHookAliveOnce)
     EXPECT_EQ(alive, 1);
     isHookAlive(&alive);
     EXPECT_EQ(alive, 0);
+}
+
+TEST_F(Pickhook, ClipboardUpdateIsReportedOnlyOncePerArming)
+{
+    auto setHwnd = bind<polyglade::SetHwndFunction>("SetHwnd");
+    auto setCopyImportant = bind<polyglade::SetClipboardCopyImportantFunction>("SetClipboardCopyImportant");
+    auto hook = bind<HOOKPROC>("GetMessageProc");
+    ASSERT_TRUE(setHwnd != nullptr && setCopyImportant != nullptr && hook != nullptr);
+    HWND reports = createReportWindow();
+    ASSERT_NE(reports, nullptr);
+    setHwnd(reports, L"C:\\busy.cur");
+
+    struct Case { BYTE armed; int clipboardUpdates; int expectedReports; };
+    for (const auto& c : { Case { 0, 1, 0 }, Case { 1, 1, 1 }, Case { 1, 3, 1 } })
+    {
+        copyReports = 0;
+        setCopyImportant(c.armed);
+        for (int i = 0; i < c.clipboardUpdates; ++i)
+            sendThroughHook(hook, WM_DRAWCLIPBOARD, 0);
+        EXPECT_EQ(copyReports, c.expectedReports) << "armed " << int(c.armed) << ", updates " << c.clipboardUpdates;
+    }
+    DestroyWindow(reports);
 }
