@@ -1,4 +1,5 @@
 #include "translation/ServiceRequests.h"
+#include "translation/CodePoints.h"
 #include <string>
 
 namespace polyglade
@@ -28,22 +29,6 @@ juce::String quotedValueAfter(const juce::String& answer, const juce::String& ma
     if (at < 0)
         return {};
     return answer.substring(at + marker.length()).upToFirstOccurrenceOf("\"", false, false);
-}
-
-juce::String fromCodePoints(const std::u32string& text)
-{
-    if (text.empty())
-        return {};
-    return juce::String(juce::CharPointer_UTF32(reinterpret_cast<const juce::juce_wchar*>(text.data())), text.size());
-}
-
-std::u32string toCodePoints(const juce::String& text)
-{
-    std::u32string out;
-    out.reserve((size_t) text.length());
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-        out.push_back((char32_t) p.getAndAdvance());
-    return out;
 }
 
 int hexDigit(char32_t c)
