@@ -1,5 +1,6 @@
 #include "app/LibraryLoader.h"
 #include "support/ScriptedHttpPeer.h"
+#include "support/TestCurl.h"
 #include "translation/CCurlLibrary.h"
 #include <gtest/gtest.h>
 #include <future>
@@ -11,21 +12,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-juce::StringArray curlCandidates()
-{
-    // Windows: the test binary's folder stands in for the program folder.
-    return CCurlLibrary::libraryCandidates(
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory());
-}
-
 class CurlTransport : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        bool initFailed = true;
-        curl = std::make_unique<CCurlLibrary>(curlCandidates(), initFailed);
-        ASSERT_FALSE(initFailed) << "libcurl could not be loaded from " << curlCandidates().joinIntoString(", ");
+        curl = polyglade::test::makeTestCurl();
+        ASSERT_NE(curl, nullptr) << "libcurl could not be loaded from " << polyglade::test::testCurlCandidates().joinIntoString(", ");
     }
 
     juce::String fetch(const juce::String& pathAndQuery, FetchStatus& status)

@@ -1,4 +1,5 @@
 #include "support/ScriptedHttpPeer.h"
+#include "support/TestCurl.h"
 #include "translation/ServiceRequests.h"
 #include <gtest/gtest.h>
 
@@ -96,18 +97,15 @@ TEST(ServiceRequestsOverHttp, ThePeerReceivesTheRequestsAsComposed)
     peer.route("/ajax/services/language/detect", ScriptedAnswer::text(R"({"responseData":{"language":"de","isReliable":true}})"));
     peer.route("/ajax/services/language/translate", ScriptedAnswer::text(R"({"responseData":{"translatedText":"house"}})"));
     peer.route("/dictionary", ScriptedAnswer::text("<div \"dct-elb\">"));
-    bool initFailed = true;
-    CCurlLibrary curl(CCurlLibrary::libraryCandidates(
-                          juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory()),
-                      initFailed);
-    ASSERT_FALSE(initFailed);
+    const auto curl = polyglade::test::makeTestCurl();
+    ASSERT_NE(curl, nullptr);
     const auto where = locations(peer.hostAndPort());
 
     FetchStatus status = FetchStatus::noHandle;
-    EXPECT_TRUE(isReliableDetection(requestDetection(&curl, where, urlEncodeText(utf8("Haus ä")), status)));
+    EXPECT_TRUE(isReliableDetection(requestDetection(curl.get(), where, urlEncodeText(utf8("Haus ä")), status)));
     EXPECT_EQ(status, FetchStatus::ok);
-    EXPECT_EQ(translationOf(requestTranslation(&curl, where, "Haus", "", "en", status)), "house");
-    EXPECT_EQ(requestDictionary(&curl, where, "Haus", "de", "en", status), "<div \"dct-elb\">");
+    EXPECT_EQ(translationOf(requestTranslation(curl.get(), where, "Haus", "", "en", status)), "house");
+    EXPECT_EQ(requestDictionary(curl.get(), where, "Haus", "de", "en", status), "<div \"dct-elb\">");
 
     const auto requests = peer.requests();
     ASSERT_EQ(requests.size(), 3u);

@@ -1,5 +1,6 @@
 #include "support/FakeTranslationHost.h"
 #include "support/ScriptedHttpPeer.h"
+#include "support/TestCurl.h"
 #include "translation/TranslationWorkflow.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -50,11 +51,8 @@ class TranslationWorkflowRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bool initFailed = true;
-        curl = std::make_unique<CCurlLibrary>(CCurlLibrary::libraryCandidates(juce::File::getSpecialLocation(
-                                                  juce::File::currentExecutableFile).getParentDirectory()),
-                                              initFailed);
-        ASSERT_FALSE(initFailed);
+        curl = polyglade::test::makeTestCurl();
+        ASSERT_NE(curl, nullptr);
         host.curl = curl.get();
         host.locations = { peer.hostAndPort(), peer.hostAndPort(), "test-key", "http://127.0.0.1:8765/" };
 
