@@ -219,6 +219,7 @@ void ScriptedHttpPeer::serveConnection(std::unique_ptr<juce::StreamingSocket> so
     ReceivedRequest request;
     while (!stopping && readRequest(*socket, pending, request))
     {
+        const auto started = std::chrono::steady_clock::now();
         const auto answer = answerFor(request);
         if (answer.neverAnswer)
         {
@@ -251,6 +252,7 @@ void ScriptedHttpPeer::serveConnection(std::unique_ptr<juce::StreamingSocket> so
             if (!writeAll(*socket, answer.bodyParts[i]))
                 return;
         }
+        answeringNanos += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count();
         request = {};
     }
 }

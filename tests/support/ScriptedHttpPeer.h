@@ -65,6 +65,10 @@ public:
     std::vector<ReceivedRequest> requestsTo(const juce::String& pathPrefix) const;
     void clearRequests();
 
+    // Time the peer has spent answering, from a complete request to its last byte written
+    // (silent answers not counted): what a measurement of the client leaves out.
+    std::chrono::nanoseconds answeringTime() const { return std::chrono::nanoseconds(answeringNanos.load()); }
+
     // A port on 127.0.0.1 on which nothing listens (bound once, then released).
     static int closedPort();
 
@@ -84,6 +88,7 @@ private:
     juce::StreamingSocket listener;
     int boundPort = 0;
     std::atomic<bool> stopping { false };
+    std::atomic<std::int64_t> answeringNanos { 0 };
     std::thread acceptThread;
 
     mutable std::mutex lock;

@@ -1,0 +1,172 @@
+// Client-side cost of the translation workflow, against the scripted peer on 127.0.0.1.
+//
+//   polyglade_bench [--benchmark_filter=...]
+//
+// Translation times are wall times per translation with the peer's own answering time
+// taken out (manual time), so they show what the program itself spends: preparation,
+// the requests through libcurl over loopback, answer reading and the finishing.
+#include "support/FakeTranslationHost.h"
+#include "support/ScriptedHttpPeer.h"
+#include "support/TestCurl.h"
+#include "translation/TranslationWorkflow.h"
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+using namespace polyglade;
+using polyglade::test::FakeTranslationHost;
+using polyglade::test::ScriptedAnswer;
+using polyglade::test::ScriptedHttpPeer;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+juce::String proseOfLength(int length)
+{
+    const auto sentence = juce::String::fromUTF8("Der schnelle braune Fuchs springt \xC3\xBC" "ber den faulen Hund, und alle schauen zu. ");
+    juce::String text;
+    while (text.length() < length)
+        text << sentence;
+    return text.substring(0, length);
+}
+
+std::string translationAnswerOfLength(int length)
+{
+    std::string text;
+    while ((int) text.size() < length)
+        text += "The quick brown fox jumps over the lazy dog, and everyone watches. ";
+    text.resize((size_t) length);
+    return "{\"responseData\":{\"translatedText\":\"" + text
+         + "\",\"detectedSourceLanguage\":\"de\"},\"responseDetails\":null,\"responseStatus\":200}";
+}
+
+struct LoopbackService
+{
+    LoopbackService()
+    {
+        peer.route("/ajax/services/language/detect",
+                   ScriptedAnswer::text(R"({"responseData":{"language":"de","isReliable":true,"confidence":0.9},"responseDetails":null,"responseStatus":200})"));
+        peer.route("/ajax/services/language/translate", ScriptedAnswer::text(translationAnswerOfLength(800)));
+        curl = polyglade::test::makeTestCurl();
+        host.curl = curl.get();
+        host.locations = { peer.hostAndPort(), peer.hostAndPort(), "bench-key", "http://127.0.0.1:8765/" };
+    }
+
+    ScriptedHttpPeer peer;
+    std::unique_ptr<CCurlLibrary> curl;
+    FakeTranslationHost host;
+};
+
+void translateSelection(benchmark::State& state, int sourceIndex)
+{
+    LoopbackService service;
+    if (service.curl == nullptr)
+    {
+        state.SkipWithError("libcurl not found");
+        return;
+    }
+    TranslationWorkflow workflow(service.host);
+    service.host.selection = proseOfLength(1500);
+    service.host.source = sourceIndex;
+    size_t requestsBefore = 0;
+    for (auto _ : state)
+    {
+        const auto peerBefore = service.peer.answeringTime();
+        const auto start = Clock::now();
+        workflow.translateCapturedText();
+        service.host.runNextPostedTask();
+        const auto wall = Clock::now() - start;
+        const auto peerTime = service.peer.answeringTime() - peerBefore;
+        state.SetIterationTime(std::chrono::duration<double>(wall - peerTime).count());
+        service.host.bubbles.clear();
+        if (requestsBefore == 0)
+            requestsBefore = service.peer.requests().size();
+    }
+    state.counters["requests"] = (double) requestsBefore;
+    state.counters["pieces"] = (double) splitIntoRequestPieces(normaliseCapturedText(service.host.selection)).size();
+}
+
+void BM_TranslateSelection1500AutomaticSource(benchmark::State& state)
+{
+    translateSelection(state, FakeTranslationHost::automatic);
+}
+
+void BM_TranslateSelection1500FixedSource(benchmark::State& state)
+{
+    translateSelection(state, FakeTranslationHost::german);
+}
+
+// The transport alone: one fetch of an 800-character answer.
+void BM_FetchOneAnswer(benchmark::State& state)
+{
+    LoopbackService service;
+    if (service.curl == nullptr)
+    {
+        state.SkipWithError("libcurl not found");
+        return;
+    }
+    const auto url = service.peer.url("/ajax/services/language/translate?v=1.0&q=x&langpair=%7Cen");
+    for (auto _ : state)
+    {
+        const auto peerBefore = service.peer.answeringTime();
+        const auto start = Clock::now();
+        FetchStatus status = FetchStatus::noHandle;
+        benchmark::DoNotOptimize(service.curl->fetchUrl(url, "http://127.0.0.1:8765/", status));
+        const auto wall = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(wall - (service.peer.answeringTime() - peerBefore)).count());
+    }
+}
+
+// A 1 MB selection: cleaning and cutting into request pieces (percent-encoding included).
+juce::String megabyteSelection()
+{
+    juce::String text;
+    const auto paragraph = juce::String::fromUTF8(
+        "Die Stra\xC3\x9F" "e f\xC3\xBC" "hrt \xC3\xBC" "ber den Berg: dort oben steht ein Haus!\r\n"
+        "Wer wohnt dort?\tNiemand wei\xC3\x9F" " es / oder doch?  Vielleicht der Schmied.\r\n");
+    while (text.getNumBytesAsUTF8() < 1024 * 1024)
+        text << paragraph;
+    return text;
+}
+
+void BM_SplitOneMegabyteSelection(benchmark::State& state)
+{
+    const auto text = megabyteSelection();
+    size_t pieces = 0;
+    for (auto _ : state)
+    {
+        const auto split = splitIntoRequestPieces(normaliseCapturedText(text));
+        pieces = split.size();
+        benchmark::DoNotOptimize(split.data());
+    }
+    state.SetBytesProcessed((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+    state.counters["pieces"] = (double) pieces;
+}
+
+void BM_PrepareOneMegabyteSelection(benchmark::State& state)
+{
+    // Everything the message thread does before the requests: line breaks both ways,
+    // cleaning, cutting.
+    FakeTranslationHost host;
+    host.selection = megabyteSelection();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TranslationWorkflow::prepare(host));
+    state.SetBytesProcessed((int64_t) state.iterations() * (int64_t) host.selection.getNumBytesAsUTF8());
+}
+}
+
+BENCHMARK(BM_TranslateSelection1500AutomaticSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TranslateSelection1500FixedSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FetchOneAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SplitOneMegabyteSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareOneMegabyteSelection)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
