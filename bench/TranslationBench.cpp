@@ -85,6 +85,42 @@ void translateSelection(benchmark::State& state, int sourceIndex)
     state.counters["pieces"] = (double) splitIntoRequestPieces(normaliseCapturedText(service.host.selection)).size();
 }
 
+// The same steps on one thread, without the hand-over to the worker and back: what the
+// thread change itself costs is the difference to the numbers above.
+void sameStepsOnOneThread(benchmark::State& state, int sourceIndex)
+{
+    LoopbackService service;
+    if (service.curl == nullptr)
+    {
+        state.SkipWithError("libcurl not found");
+        return;
+    }
+    TranslationWorkflow workflow(service.host);
+    service.host.selection = proseOfLength(1500);
+    service.host.source = sourceIndex;
+    for (auto _ : state)
+    {
+        const auto peerBefore = service.peer.answeringTime();
+        const auto start = Clock::now();
+        auto run = TranslationWorkflow::prepare(service.host);
+        TranslationWorkflow::performRequests(*run, service.host);
+        workflow.finish(*run);
+        const auto wall = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(wall - (service.peer.answeringTime() - peerBefore)).count());
+        service.host.bubbles.clear();
+    }
+}
+
+void BM_SameStepsOnOneThread1500AutomaticSource(benchmark::State& state)
+{
+    sameStepsOnOneThread(state, FakeTranslationHost::automatic);
+}
+
+void BM_SameStepsOnOneThread1500FixedSource(benchmark::State& state)
+{
+    sameStepsOnOneThread(state, FakeTranslationHost::german);
+}
+
 void BM_TranslateSelection1500AutomaticSource(benchmark::State& state)
 {
     translateSelection(state, FakeTranslationHost::automatic);
@@ -95,7 +131,8 @@ void BM_TranslateSelection1500FixedSource(benchmark::State& state)
     translateSelection(state, FakeTranslationHost::german);
 }
 
-// The transport alone: one fetch of an 800-character answer.
+// The transport alone: one fetch of an 800-character answer, with a query of the given
+// length (a request piece is up to about 1,530 characters).
 void BM_FetchOneAnswer(benchmark::State& state)
 {
     LoopbackService service;
@@ -104,7 +141,8 @@ void BM_FetchOneAnswer(benchmark::State& state)
         state.SkipWithError("libcurl not found");
         return;
     }
-    const auto url = service.peer.url("/ajax/services/language/translate?v=1.0&q=x&langpair=%7Cen");
+    const auto url = service.peer.url("/ajax/services/language/translate?v=1.0&q="
+                                      + juce::String::repeatedString("x", (int) state.range(0)) + "&langpair=%7Cen");
     for (auto _ : state)
     {
         const auto peerBefore = service.peer.answeringTime();
@@ -113,6 +151,32 @@ void BM_FetchOneAnswer(benchmark::State& state)
         benchmark::DoNotOptimize(service.curl->fetchUrl(url, "http://127.0.0.1:8765/", status));
         const auto wall = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(wall - (service.peer.answeringTime() - peerBefore)).count());
+    }
+}
+
+// Shutdown during a translation whose server never answers: how long abandon() takes
+// from the moment the request is on the wire (the transfer limit would be 30 s).
+void BM_AbandonAWaitingTranslation(benchmark::State& state)
+{
+    LoopbackService service;
+    if (service.curl == nullptr)
+    {
+        state.SkipWithError("libcurl not found");
+        return;
+    }
+    service.peer.route("/ajax/services/language/translate", ScriptedAnswer::silence());
+    service.host.selection = "Hallo Welt";
+    for (auto _ : state)
+    {
+        TranslationWorkflow workflow(service.host);
+        service.peer.clearRequests();
+        workflow.translateCapturedText();
+        while (service.peer.requests().empty())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        const auto start = Clock::now();
+        workflow.abandon();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
 
@@ -156,7 +220,10 @@ void BM_PrepareOneMegabyteSelection(benchmark::State& state)
 
 BENCHMARK(BM_TranslateSelection1500AutomaticSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_TranslateSelection1500FixedSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_FetchOneAnswer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SameStepsOnOneThread1500AutomaticSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SameStepsOnOneThread1500FixedSource)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FetchOneAnswer)->Arg(1)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_AbandonAWaitingTranslation)->Arg(0)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SplitOneMegabyteSelection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareOneMegabyteSelection)->Unit(benchmark::kMillisecond);
 

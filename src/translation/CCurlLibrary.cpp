@@ -1,6 +1,7 @@
 #include "translation/CCurlLibrary.h"
 #include "app/LibraryLoader.h"
 #include "translation/CurlPlatform.h"
+#include <algorithm>
 #include <cstring>
 
 namespace polyglade
@@ -25,7 +26,14 @@ enum CurlOption : int
     optConnectTimeoutMs = 156,
     optXferInfoData = 10057,
     optXferInfoFunction = 20219,
+    optSockOptFunction = 20148,
+    optSockOptData = 10149,
+    optCloseSocketFunction = 20208,
+    optCloseSocketData = 10209,
 };
+
+constexpr int socketOptionsOk = 0;
+constexpr int socketOptionsError = 1;
 }
 
 juce::StringArray CCurlLibrary::libraryCandidates(const juce::File& programFolder)
@@ -86,6 +94,34 @@ int CCurlLibrary::progressCallback(void* userData, std::int64_t, std::int64_t, s
     return (self->currentCancel != nullptr && self->currentCancel->load()) ? 1 : 0;
 }
 
+int CCurlLibrary::socketOpenedCallback(void* userData, curlplatform::NativeSocket socket, int)
+{
+    auto* self = static_cast<CCurlLibrary*>(userData);
+    const std::lock_guard<std::mutex> guard(self->socketLock);
+    if (self->currentCancel != nullptr && self->currentCancel->load())
+        return socketOptionsError; // libcurl closes the socket itself
+    self->openSockets.push_back(socket);
+    return socketOptionsOk;
+}
+
+int CCurlLibrary::socketClosingCallback(void* userData, curlplatform::NativeSocket socket)
+{
+    auto* self = static_cast<CCurlLibrary*>(userData);
+    const std::lock_guard<std::mutex> guard(self->socketLock);
+    // Forgotten and closed under the lock, so interruptTransfer never touches a number
+    // that the system may already have given to another socket.
+    auto& open = self->openSockets;
+    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+    return curlplatform::closeSocket(socket);
+}
+
+void CCurlLibrary::interruptTransfer()
+{
+    const std::lock_guard<std::mutex> guard(socketLock);
+    for (const auto socket : openSockets)
+        curlplatform::shutdownSocket(socket);
+}
+
 juce::String CCurlLibrary::fetchUrl(const juce::String& url, const juce::String& referer, FetchStatus& status,
                                     const std::atomic<bool>* cancel)
 {
@@ -103,7 +139,10 @@ juce::String CCurlLibrary::fetchUrl(const juce::String& url, const juce::String&
     }
 
     std::string().swap(response);
-    currentCancel = cancel;
+    {
+        const std::lock_guard<std::mutex> socketGuard(socketLock);
+        currentCancel = cancel;
+    }
 
     // Every URL the program builds is ASCII; the 8-bit form is the same text.
     const std::string urlBytes = url.toStdString();
@@ -125,9 +164,16 @@ juce::String CCurlLibrary::fetchUrl(const juce::String& url, const juce::String&
     easySetOption(easyHandle, optXferInfoFunction, &CCurlLibrary::progressCallback);
     easySetOption(easyHandle, optXferInfoData, static_cast<void*>(this));
     easySetOption(easyHandle, optNoProgress, 0L);
+    easySetOption(easyHandle, optSockOptFunction, &CCurlLibrary::socketOpenedCallback);
+    easySetOption(easyHandle, optSockOptData, static_cast<void*>(this));
+    easySetOption(easyHandle, optCloseSocketFunction, &CCurlLibrary::socketClosingCallback);
+    easySetOption(easyHandle, optCloseSocketData, static_cast<void*>(this));
 
     const int result = easyPerform(easyHandle);
-    currentCancel = nullptr;
+    {
+        const std::lock_guard<std::mutex> socketGuard(socketLock);
+        currentCancel = nullptr;
+    }
 
     if (result != 0)
     {

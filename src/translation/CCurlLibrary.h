@@ -3,6 +3,8 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
+#include "translation/CurlPlatform.h"
 #include <juce_core/juce_core.h>
 
 namespace polyglade
@@ -37,9 +39,15 @@ public:
 
     // A plain GET. The body comes back decoded as UTF-8 up to its first zero byte, and only
     // when the status is ok. HTTP error pages are bodies like any other.
-    // While `cancel` (optional) becomes true, a running transfer ends soon with transferFailed.
+    // Once `cancel` (optional) is true, the transfer ends with transferFailed: at once after
+    // interruptTransfer(), otherwise at libcurl's next progress report (within a second).
     juce::String fetchUrl(const juce::String& url, const juce::String& referer, FetchStatus& status,
                           const std::atomic<bool>* cancel = nullptr);
+
+    // From another thread, after raising the running transfer's cancel flag: shuts the
+    // handle's connections down, which wakes the transfer at once. Its connections are
+    // made anew by the next transfer.
+    void interruptTransfer();
 
     // A dead or stalled server must not hold a request for ever. Tests shorten these.
     void setTimeLimits(std::chrono::milliseconds connectLimit, std::chrono::milliseconds transferLimit);
@@ -60,6 +68,8 @@ private:
 
     static size_t writeCallback(char* data, size_t size, size_t count, void* userData);
     static int progressCallback(void* userData, std::int64_t, std::int64_t, std::int64_t, std::int64_t);
+    static int socketOpenedCallback(void* userData, curlplatform::NativeSocket socket, int purpose);
+    static int socketClosingCallback(void* userData, curlplatform::NativeSocket socket);
 
     void* module = nullptr;
     InitFunction easyInit = nullptr;
@@ -73,6 +83,9 @@ private:
     char errorText[256] = {};
     std::string response;
     const std::atomic<bool>* currentCancel = nullptr;
+    // The sockets libcurl holds open for this handle (in use or cached).
+    std::mutex socketLock;
+    std::vector<curlplatform::NativeSocket> openSockets;
     long connectLimitMs = (long) defaultConnectLimit.count();
     long transferLimitMs = (long) defaultTransferLimit.count();
 

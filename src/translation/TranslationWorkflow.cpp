@@ -1,4 +1,5 @@
 #include "translation/TranslationWorkflow.h"
+#include "translation/CCurlLibrary.h"
 
 namespace polyglade
 {
@@ -35,6 +36,7 @@ std::shared_ptr<TranslationRun> TranslationWorkflow::prepare(TranslationHost& ho
     run->sourceCode = host.codeAt(run->sourceIndex);
     run->targetCode = host.codeAt(run->targetIndex);
     run->locations = host.serviceLocations();
+    run->curl = host.curlLibrary();
     run->targetWindow = host.targetWindow();
     run->connectionMessage = host.interfaceText(juce::String::fromUTF8(connectionMessageKey()));
     run->notTranslatedMessage = host.interfaceText(juce::String::fromUTF8(notTranslatedMessageKey()));
@@ -47,8 +49,9 @@ std::shared_ptr<TranslationRun> TranslationWorkflow::prepare(TranslationHost& ho
     return run;
 }
 
-void TranslationWorkflow::performRequests(TranslationRun& run, const TranslationHost& catalog, CCurlLibrary* curl)
+void TranslationWorkflow::performRequests(TranslationRun& run, const TranslationHost& catalog)
 {
+    auto* curl = run.curl;
     const auto* cancel = &run.abandoned;
     const bool automaticSource = run.sourceIndex == run.automaticIndex;
 
@@ -172,9 +175,8 @@ bool TranslationWorkflow::translateCapturedText()
 
     auto run = prepare(host);
     running = run;
-    auto* curl = host.curlLibrary();
-    worker = std::thread([this, run, curl] {
-        performRequests(*run, host, curl);
+    worker = std::thread([this, run] {
+        performRequests(*run, host);
         if (run->abandoned)
             return;
         host.postToMessageThread([this, run] {
@@ -195,6 +197,8 @@ void TranslationWorkflow::abandon()
     if (running != nullptr)
     {
         running->abandoned = true;
+        if (running->curl != nullptr)
+            running->curl->interruptTransfer();
         running = nullptr;
     }
     joinWorker();

@@ -41,6 +41,8 @@ struct TranslationRun
 
     // Set when the program shuts down: the requests stop, the finishing is dropped.
     std::atomic<bool> abandoned { false };
+    // The libcurl object the requests use (null when there is none).
+    CCurlLibrary* curl = nullptr;
 };
 
 // The way from a captured selection to the finished result: cleaning and splitting,
@@ -78,7 +80,7 @@ public:
     static std::shared_ptr<TranslationRun> prepare(TranslationHost& host);
     // Detection, dictionary and translation requests (worker thread). Only the host's
     // codeAt and findCode are used.
-    static void performRequests(TranslationRun& run, const TranslationHost& catalog, CCurlLibrary* curl);
+    static void performRequests(TranslationRun& run, const TranslationHost& catalog);
     void finish(TranslationRun& run);
 
     static const char* connectionMessageKey();

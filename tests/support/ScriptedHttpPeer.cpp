@@ -91,6 +91,12 @@ void ScriptedHttpPeer::route(const juce::String& pathPrefix, ScriptedAnswer answ
 void ScriptedHttpPeer::route(const juce::String& pathPrefix, Responder responder)
 {
     const std::lock_guard<std::mutex> guard(lock);
+    for (auto& existing : routes)
+        if (existing.prefix == pathPrefix)
+        {
+            existing.responder = std::move(responder);
+            return;
+        }
     routes.push_back({ pathPrefix, std::move(responder) });
 }
 

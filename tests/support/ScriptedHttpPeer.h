@@ -53,6 +53,7 @@ public:
     ~ScriptedHttpPeer();
 
     // The first route whose prefix starts the request's path answers; unknown paths get 404.
+    // A route for a prefix that is already there replaces it.
     void route(const juce::String& pathPrefix, ScriptedAnswer answer);
     void route(const juce::String& pathPrefix, Responder responder);
 

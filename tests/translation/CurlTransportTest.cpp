@@ -153,6 +153,32 @@ TEST_F(CurlTransport, ACancelledTransferEndsAsAFailure)
     EXPECT_TRUE(peer.requests().empty());
 }
 
+TEST_F(CurlTransport, AnInterruptedTransferEndsAndTheHandleStaysUsable)
+{
+    peer.route("/silent", ScriptedAnswer::silence());
+    peer.route("/after", ScriptedAnswer::text("still working"));
+    FetchStatus status = FetchStatus::noHandle;
+    EXPECT_EQ(fetch("/after", status), "still working"); // leaves a cached connection behind
+
+    std::atomic<bool> cancel { false };
+    auto pending = std::async(std::launch::async, [&] {
+        FetchStatus result = FetchStatus::ok;
+        curl->fetchUrl(peer.url("/silent"), "", result, &cancel);
+        return result;
+    });
+    for (int i = 0; i < 200 && peer.requestsTo("/silent").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(peer.requestsTo("/silent").size(), 1u);
+    cancel = true;
+    curl->interruptTransfer();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), FetchStatus::transferFailed);
+    EXPECT_EQ(peer.requestsTo("/silent").size(), 1u) << "the cancelled request must not be sent again";
+
+    EXPECT_EQ(fetch("/after", status), "still working");
+    EXPECT_EQ(status, FetchStatus::ok);
+}
+
 TEST_F(CurlTransport, TwoCallersAreServedOneAfterTheOther)
 {
     peer.route("/a", ScriptedAnswer::text(std::string(100000, 'a')));

@@ -25,4 +25,14 @@ void stopSockets()
 {
     WSACleanup();
 }
+
+void shutdownSocket(NativeSocket socket)
+{
+    ::shutdown((SOCKET) socket, SD_BOTH);
+}
+
+int closeSocket(NativeSocket socket)
+{
+    return ::closesocket((SOCKET) socket);
+}
 }

@@ -1,4 +1,6 @@
 #include "translation/CurlPlatform.h"
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace polyglade::curlplatform
 {
@@ -14,5 +16,15 @@ bool startSockets()
 
 void stopSockets()
 {
+}
+
+void shutdownSocket(NativeSocket socket)
+{
+    ::shutdown(socket, SHUT_RDWR);
+}
+
+int closeSocket(NativeSocket socket)
+{
+    return ::close(socket);
 }
 }
