@@ -39,8 +39,9 @@ public:
 
     // A plain GET. The body comes back decoded as UTF-8 up to its first zero byte, and only
     // when the status is ok. HTTP error pages are bodies like any other.
-    // Once `cancel` (optional) is true, the transfer ends with transferFailed: at once after
-    // interruptTransfer(), otherwise at libcurl's next progress report (within a second).
+    // Once `cancel` (optional) is true, the transfer ends with transferFailed: at libcurl's
+    // next progress report (within a second), or at once after interruptTransfer() where the
+    // system wakes a waiting socket on shutdown (Linux does; Wine does not).
     juce::String fetchUrl(const juce::String& url, const juce::String& referer, FetchStatus& status,
                           const std::atomic<bool>* cancel = nullptr);
 
