@@ -54,81 +54,78 @@ struct LoopbackService
     ScriptedHttpPeer peer;
     std::unique_ptr<CCurlLibrary> curl;
     FakeTranslationHost host;
+
+    bool ready(benchmark::State& state)
+    {
+        if (curl == nullptr)
+            state.SkipWithError("libcurl not found");
+        return curl != nullptr;
+    }
+
+    // Runs `once` per iteration and books its wall time less the peer's own.
+    template <typename Step>
+    void measure(benchmark::State& state, Step&& once)
+    {
+        for (auto _ : state)
+        {
+            const auto peerBefore = peer.answeringTime();
+            const auto start = Clock::now();
+            once();
+            const auto wall = Clock::now() - start;
+            state.SetIterationTime(std::chrono::duration<double>(wall - (peer.answeringTime() - peerBefore)).count());
+            host.bubbles.clear();
+        }
+    }
 };
 
-void translateSelection(benchmark::State& state, int sourceIndex)
+enum class Threads
+{
+    worker,   // as the program runs it: requests on the worker, finishing posted back
+    oneThread // the same steps in a row, without the hand-over
+};
+
+void translateSelection(benchmark::State& state, int sourceIndex, Threads threads)
 {
     LoopbackService service;
-    if (service.curl == nullptr)
-    {
-        state.SkipWithError("libcurl not found");
+    if (!service.ready(state))
         return;
-    }
     TranslationWorkflow workflow(service.host);
     service.host.selection = proseOfLength(1500);
     service.host.source = sourceIndex;
-    size_t requestsBefore = 0;
-    for (auto _ : state)
-    {
-        const auto peerBefore = service.peer.answeringTime();
-        const auto start = Clock::now();
-        workflow.translateCapturedText();
-        service.host.runNextPostedTask();
-        const auto wall = Clock::now() - start;
-        const auto peerTime = service.peer.answeringTime() - peerBefore;
-        state.SetIterationTime(std::chrono::duration<double>(wall - peerTime).count());
-        service.host.bubbles.clear();
-        if (requestsBefore == 0)
-            requestsBefore = service.peer.requests().size();
-    }
-    state.counters["requests"] = (double) requestsBefore;
+    if (threads == Threads::worker)
+        service.measure(state, [&] {
+            workflow.translateCapturedText();
+            service.host.runNextPostedTask();
+        });
+    else
+        service.measure(state, [&] {
+            auto run = TranslationWorkflow::prepare(service.host);
+            TranslationWorkflow::performRequests(*run, service.host);
+            workflow.finish(*run);
+        });
+    state.counters["requests"] = (double) service.peer.requests().size() / (double) state.iterations();
     state.counters["pieces"] = (double) splitIntoRequestPieces(normaliseCapturedText(service.host.selection)).size();
 }
 
-// The same steps on one thread, without the hand-over to the worker and back: what the
-// thread change itself costs is the difference to the numbers above.
-void sameStepsOnOneThread(benchmark::State& state, int sourceIndex)
-{
-    LoopbackService service;
-    if (service.curl == nullptr)
-    {
-        state.SkipWithError("libcurl not found");
-        return;
-    }
-    TranslationWorkflow workflow(service.host);
-    service.host.selection = proseOfLength(1500);
-    service.host.source = sourceIndex;
-    for (auto _ : state)
-    {
-        const auto peerBefore = service.peer.answeringTime();
-        const auto start = Clock::now();
-        auto run = TranslationWorkflow::prepare(service.host);
-        TranslationWorkflow::performRequests(*run, service.host);
-        workflow.finish(*run);
-        const auto wall = Clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(wall - (service.peer.answeringTime() - peerBefore)).count());
-        service.host.bubbles.clear();
-    }
-}
-
+// The same steps on one thread: what the thread change itself costs is the difference.
 void BM_SameStepsOnOneThread1500AutomaticSource(benchmark::State& state)
 {
-    sameStepsOnOneThread(state, FakeTranslationHost::automatic);
+    translateSelection(state, FakeTranslationHost::automatic, Threads::oneThread);
 }
 
 void BM_SameStepsOnOneThread1500FixedSource(benchmark::State& state)
 {
-    sameStepsOnOneThread(state, FakeTranslationHost::german);
+    translateSelection(state, FakeTranslationHost::german, Threads::oneThread);
 }
 
 void BM_TranslateSelection1500AutomaticSource(benchmark::State& state)
 {
-    translateSelection(state, FakeTranslationHost::automatic);
+    translateSelection(state, FakeTranslationHost::automatic, Threads::worker);
 }
 
 void BM_TranslateSelection1500FixedSource(benchmark::State& state)
 {
-    translateSelection(state, FakeTranslationHost::german);
+    translateSelection(state, FakeTranslationHost::german, Threads::worker);
 }
 
 // The transport alone: one fetch of an 800-character answer, with a query of the given
@@ -136,22 +133,14 @@ void BM_TranslateSelection1500FixedSource(benchmark::State& state)
 void BM_FetchOneAnswer(benchmark::State& state)
 {
     LoopbackService service;
-    if (service.curl == nullptr)
-    {
-        state.SkipWithError("libcurl not found");
+    if (!service.ready(state))
         return;
-    }
     const auto url = service.peer.url("/ajax/services/language/translate?v=1.0&q="
                                       + juce::String::repeatedString("x", (int) state.range(0)) + "&langpair=%7Cen");
-    for (auto _ : state)
-    {
-        const auto peerBefore = service.peer.answeringTime();
-        const auto start = Clock::now();
+    service.measure(state, [&] {
         FetchStatus status = FetchStatus::noHandle;
         benchmark::DoNotOptimize(service.curl->fetchUrl(url, "http://127.0.0.1:8765/", status));
-        const auto wall = Clock::now() - start;
-        state.SetIterationTime(std::chrono::duration<double>(wall - (service.peer.answeringTime() - peerBefore)).count());
-    }
+    });
 }
 
 // Shutdown during a translation whose server never answers: how long abandon() takes
@@ -159,11 +148,8 @@ void BM_FetchOneAnswer(benchmark::State& state)
 void BM_AbandonAWaitingTranslation(benchmark::State& state)
 {
     LoopbackService service;
-    if (service.curl == nullptr)
-    {
-        state.SkipWithError("libcurl not found");
+    if (!service.ready(state))
         return;
-    }
     service.peer.route("/ajax/services/language/translate", ScriptedAnswer::silence());
     service.host.selection = "Hallo Welt";
     for (auto _ : state)

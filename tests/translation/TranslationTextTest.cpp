@@ -152,42 +152,32 @@ TEST(LineBreaks, RecordedAsCountsOfMarksBeforeEachLineFeed)
     }
 }
 
-TEST(LineBreaks, RestoredForwardsAfterTheMark)
+TEST(LineBreaks, RestoredAfterTheMarkForwardsAndBeforeItBackwards)
 {
+    constexpr auto forwards = WalkDirection::forwards;
+    constexpr auto backwards = WalkDirection::backwards;
     struct Case
     {
         juce::String text;
+        WalkDirection direction;
         std::vector<int> counts;
         juce::String restored;
     };
     const Case cases[] = {
-        { "First one. Second one. Third one.", { 1 }, "First one.\r\nSecond one. Third one." },
-        { "First one. Second one. Third one.", { 1, 1 }, "First one.\r\nSecond one. Third one." },
-        { "First one. Second one. Third one.", { 1, 3 }, "First one.\r\nSecond one. Third one.\r\n" },
-        { utf8("He said \xE2\x80\x9CYes.\xE2\x80\x9D Then left."), { 1 }, utf8("He said \xE2\x80\x9CYes.\xE2\x80\x9D\r\nThen left.") },
-        { "Ask?   Answer.", { 1 }, "Ask?\r\nAnswer." },
-        { "No marks here", { 1 }, "No marks here" },
-        { "Any. Text.", {}, "Any. Text." },
+        { "First one. Second one. Third one.", forwards, { 1 }, "First one.\r\nSecond one. Third one." },
+        { "First one. Second one. Third one.", forwards, { 1, 1 }, "First one.\r\nSecond one. Third one." },
+        { "First one. Second one. Third one.", forwards, { 1, 3 }, "First one.\r\nSecond one. Third one.\r\n" },
+        { utf8("He said \xE2\x80\x9CYes.\xE2\x80\x9D Then left."), forwards, { 1 }, utf8("He said \xE2\x80\x9CYes.\xE2\x80\x9D\r\nThen left.") },
+        { "Ask?   Answer.", forwards, { 1 }, "Ask?\r\nAnswer." },
+        { "No marks here", forwards, { 1 }, "No marks here" },
+        { "Any. Text.", forwards, {}, "Any. Text." },
+        // Backwards, over visual order: each sentence has its mark at its left end.
+        { ".ab .cd .ef", backwards, { 1 }, ".ab .cd\r\n.ef" },
+        { ".ab .cd .ef", backwards, { 2 }, ".ab\r\n.cd .ef" },
+        { ".ab .cd .ef", backwards, { 1, 2 }, ".ab\r\n.cd\r\n.ef" },
+        { ".ab .cd .ef", backwards, { 3 }, "\r\n.ab .cd .ef" },
+        { utf8("xy .\xE2\x80\x9D" "ab"), backwards, { 1 }, utf8("xy\r\n .\xE2\x80\x9D" "ab") },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(restoreLineBreaks(c.text, c.counts, WalkDirection::forwards), c.restored) << c.text;
-}
-
-TEST(LineBreaks, RestoredBackwardsBeforeTheMark)
-{
-    struct Case
-    {
-        juce::String text;
-        std::vector<int> counts;
-        juce::String restored;
-    };
-    const Case cases[] = {
-        { ".ab .cd .ef", { 1 }, ".ab .cd\r\n.ef" },
-        { ".ab .cd .ef", { 2 }, ".ab\r\n.cd .ef" },
-        { ".ab .cd .ef", { 1, 2 }, ".ab\r\n.cd\r\n.ef" },
-        { ".ab .cd .ef", { 3 }, "\r\n.ab .cd .ef" },
-        { utf8("xy .\xE2\x80\x9D" "ab"), { 1 }, utf8("xy\r\n .\xE2\x80\x9D" "ab") },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(restoreLineBreaks(c.text, c.counts, WalkDirection::backwards), c.restored) << c.text;
+        EXPECT_EQ(restoreLineBreaks(c.text, c.counts, c.direction), c.restored) << c.text;
 }
