@@ -82,8 +82,17 @@ std::string detectionAnswer(std::string_view language, bool isReliable, double c
 
 std::string translationAnswer(std::string_view translatedText, std::string_view detectedSource)
 {
+    std::string ampersandsEscaped;
+    ampersandsEscaped.reserve(translatedText.size());
+    for (char c : translatedText)
+    {
+        if (c == '&')
+            ampersandsEscaped += "&amp;";
+        else
+            ampersandsEscaped += c;
+    }
     std::string out = "{\"responseData\":{\"translatedText\":\"";
-    out += jsonEscape(translatedText);
+    out += jsonEscape(ampersandsEscaped);
     out += '"';
     if (!detectedSource.empty())
     {

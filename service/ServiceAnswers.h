@@ -16,6 +16,9 @@ std::string htmlEscape(std::string_view text);
 
 std::string detectionAnswer(std::string_view language, bool isReliable, double confidence);
 // detectedSource is written only when it is not empty (the request asked for detection).
+// The client decodes HTML entities in the translated text, as the old API escaped it; every
+// '&' is therefore written as "&amp;", so text that merely looks like an entity ("&lt;",
+// "AT&amp;T") reaches the user as the engine wrote it.
 std::string translationAnswer(std::string_view translatedText, std::string_view detectedSource);
 std::string errorAnswer(std::string_view details, int status);
 

@@ -61,6 +61,12 @@ TEST(ServiceAnswers, TranslationTextIsWhatTheClientCutsOut)
     }
 }
 
+TEST(ServiceAnswers, AmpersandsInTranslationsAreEscapedForTheClientsEntityDecoding)
+{
+    const auto answer = translationAnswer("AT&amp;T <b> & &#39;", "");
+    EXPECT_EQ(test::translatedTextLikeClient(answer), "AT&amp;amp;T <b> &amp; &amp;#39;") << answer;
+}
+
 TEST(ServiceAnswers, UnsupportedPairAnswerIsTheOldApisOwn)
 {
     EXPECT_EQ(errorAnswer("invalid translation language pair", 400),
