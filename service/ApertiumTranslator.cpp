@@ -100,7 +100,26 @@ std::optional<std::string> ApertiumTranslator::translate(const std::string& sour
         current = std::move(*result);
     }
     stopSurplusPipelines();
-    return current;
+    return tidySpaces(text, std::move(current));
+}
+
+std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string translated)
+{
+    if (source.find("  ") == std::string_view::npos)
+    {
+        std::string single;
+        single.reserve(translated.size());
+        for (char c : translated)
+            if (c != ' ' || single.empty() || single.back() != ' ')
+                single += c;
+        translated = std::move(single);
+    }
+    if (!source.starts_with(' '))
+        translated.erase(0, std::min(translated.find_first_not_of(' '), translated.size()));
+    if (!source.ends_with(' '))
+        while (!translated.empty() && translated.back() == ' ')
+            translated.pop_back();
+    return translated;
 }
 
 void ApertiumTranslator::stopSurplusPipelines()

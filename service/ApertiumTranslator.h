@@ -32,6 +32,11 @@ public:
     std::optional<std::string> translate(const std::string& source, const std::string& target,
                                          std::string_view text);
 
+    // Where an engine drops a word (a subject pronoun, a contraction) it keeps the blanks
+    // around it, which leaves a leading space or two spaces in a row. Those go, unless the
+    // source text had them too.
+    static std::string tidySpaces(std::string_view source, std::string translated);
+
     // The pipeline of one direction (for tests and measurements), or nullptr.
     ApertiumPipeline* pipeline(const std::string& source, const std::string& target) const;
 

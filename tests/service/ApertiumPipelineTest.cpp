@@ -124,6 +124,23 @@ TEST(ApertiumTranslator, DiscoversDirectionsAndChainsThroughAPivot)
     EXPECT_FALSE(translator.translate("de", "en", "Haus"));
 }
 
+TEST(ApertiumTranslator, BlanksOfDroppedWordsGoUnlessTheSourceHadThem)
+{
+    const struct
+    {
+        std::string source, translated, tidied;
+    } cases[] = {
+        {"He said yes.", " Dijo s\xC3\xAD.", "Dijo s\xC3\xAD."},
+        {"Don't do that, it's John's house.", " No  que,  es John   casa.", "No que, es John casa."},
+        {"The house is big.", "La casa es grande. ", "La casa es grande."},
+        {"  indented  text  ", "  sangrado  texto  ", "  sangrado  texto  "},
+        {"a", "   ", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApertiumTranslator::tidySpaces(c.source, c.translated), c.tidied) << c.source;
+}
+
 TEST(ApertiumTranslator, InstalledPairsTranslateSentences)
 {
     ApertiumTranslator translator;
