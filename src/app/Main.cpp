@@ -21,6 +21,16 @@ public:
         central->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         central->setVisible(false);
 
+        central->clipboardBackup = std::make_unique<MainWinPolygladeComponent::ClipboardBackup>();
+
+        bool curlInitFailed = false;
+        central->curl = std::make_unique<polyglade::CCurlLibrary>(
+            polyglade::CCurlLibrary::libraryCandidates(polyglade::programFolder()), curlInitFailed);
+        if (curlInitFailed)
+            juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, "Polyglade", "libcurl.dll!",
+                                              juce::translate("Ok"));
+        central->workflow = std::make_unique<polyglade::TranslationWorkflow>(*central);
+
         central->assembleWindow();
 
 #ifndef _WIN32
@@ -44,6 +54,11 @@ public:
             return;
 
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        central->clipboardBackup.reset();
+        // A translation still running is abandoned at once; it must let go of the
+        // network library before that goes.
+        central->workflow.reset();
+        central->curl.reset();
         central->dismantleWindow();
         central->removeFromDesktop();
         delete central;

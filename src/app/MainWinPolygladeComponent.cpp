@@ -60,8 +60,9 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
 
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
     const auto typeface = settings->interfaceCatalog->interfaceFont();
-    // The carried font stands in for "Century Gothic" (see OldSchoolLookAndFeel), so it
-    // needs no registration with the system here.
+    // The carried font stands in for "Century Gothic" where that is not installed; it is
+    // registered here, once, for the life of the process.
+    OldSchoolLookAndFeel::carriedTypeface();
     lookAndFeel.setInterfaceTypeface(typeface);
     lookAndFeel.interfaceFontHeight = polyglade::fontHeightFor(settings->interfaceLanguage, typeface, false, 1.0f);
     lookAndFeel.interfaceFontFactor = polyglade::interfaceFontFactorFor(typeface);
@@ -134,10 +135,77 @@ void MainWinPolygladeComponent::buttonClicked(juce::Button* button)
 {
     if (button == closeButton)
     {
-        juce::JUCEApplication::getInstance()->systemRequestedQuit();
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
     }
     else if (button == minimiseButton)
     {
         setVisible(false);
     }
+}
+
+// ---- What the translation workflow needs of the program ----
+
+int MainWinPolygladeComponent::sourceIndex() const { return settings->sourceLanguage; }
+int MainWinPolygladeComponent::targetIndex() const { return settings->targetLanguage; }
+juce::String MainWinPolygladeComponent::codeAt(int position) const { return settings->translationCatalog->codeAt(position); }
+int MainWinPolygladeComponent::automaticIndex() const { return settings->translationCatalog->automaticIndex(); }
+int MainWinPolygladeComponent::findCode(const juce::String& code) const { return settings->translationCatalog->findCode(code); }
+
+bool MainWinPolygladeComponent::isRightToLeftAt(int position) const
+{
+    const auto& catalog = *settings->translationCatalog;
+    return position >= 0 && position < catalog.getNumEntries()
+        && polyglade::isRightToLeftLanguageName(catalog.getEntry(position)->englishName);
+}
+
+bool MainWinPolygladeComponent::copyTranslatedTextToClipboard() const { return settings->copyTranslatedTextToClipboard; }
+bool MainWinPolygladeComponent::substituteSelectedTextWithTranslation() const { return settings->substituteSelectedTextWithTranslation; }
+bool MainWinPolygladeComponent::useGoogleDictionary() const { return settings->useGoogleDictionary; }
+
+polyglade::ServiceLocations MainWinPolygladeComponent::serviceLocations() const
+{
+    return { settings->translationServiceHost, settings->dictionaryServiceHost, settings->serviceKey,
+             settings->homePageAddress };
+}
+
+void MainWinPolygladeComponent::restoreClipboardText()
+{
+    if (clipboardBackup != nullptr && clipboardBackup->isSet)
+        juce::SystemClipboard::copyTextToClipboard(clipboardBackup->text);
+}
+
+void MainWinPolygladeComponent::setClipboardText(const juce::String& text)
+{
+    juce::SystemClipboard::copyTextToClipboard(text);
+}
+
+void MainWinPolygladeComponent::sendPasteKeys()
+{
+    // Pasting into the foreground application belongs to the selection capture, which
+    // sends the keys; until it exists no capture can ask for a substitution.
+}
+
+void MainWinPolygladeComponent::removeBusyCursor()
+{
+    // The busy cursor is put up by the selection capture; nothing to remove without it.
+}
+
+juce::Point<int> MainWinPolygladeComponent::mousePosition() const
+{
+    return juce::Desktop::getMousePosition();
+}
+
+void MainWinPolygladeComponent::showTranslation(int, int, const juce::String&, const juce::String&, bool)
+{
+}
+
+juce::String MainWinPolygladeComponent::toVisualOrder(const juce::String& logicalText)
+{
+    return polyglade::toVisualOrder(logicalText);
+}
+
+juce::String MainWinPolygladeComponent::reorderSentencesForDisplay(const juce::String& visualText)
+{
+    return polyglade::reorderSentencesForDisplay(visualText);
 }

@@ -6,12 +6,16 @@
 #include "app/ResourceImage.h"
 #include "presentation/RightToLeftText.h"
 #include "settings/SettingsStore.h"
+#include "translation/CCurlLibrary.h"
+#include "translation/TranslationHost.h"
+#include "translation/TranslationWorkflow.h"
 
 // The main window, and the owner of the program's state: settings, catalogs, the
 // written-out libraries, the network library, the tray icon and the bubble.
 class MainWinPolygladeComponent : public juce::Component,
                                   public juce::Button::Listener,
-                                  public polyglade::VisualOrderSource
+                                  public polyglade::VisualOrderSource,
+                                  public polyglade::TranslationHost
 {
 public:
     MainWinPolygladeComponent();
@@ -36,6 +40,46 @@ public:
 
     polyglade::ModuleHandle fribidiModule = nullptr;
     OldSchoolLookAndFeel& getLookAndFeelMember() { return lookAndFeel; }
+
+    // The network library (start-up step 5) and the translation run that uses it.
+    std::unique_ptr<polyglade::CCurlLibrary> curl;
+    std::unique_ptr<polyglade::TranslationWorkflow> workflow;
+
+    // The clipboard text saved before a capture, put back by restoreClipboardText.
+    struct ClipboardBackup
+    {
+        juce::String text;
+        bool isSet = false;
+    };
+    std::unique_ptr<ClipboardBackup> clipboardBackup;
+
+    juce::String capturedSelection;
+    polyglade::WindowId captureTargetWindow = 0;
+    bool capturePending = false;
+
+    // TranslationHost
+    int sourceIndex() const override;
+    int targetIndex() const override;
+    juce::String codeAt(int position) const override;
+    int automaticIndex() const override;
+    int findCode(const juce::String& code) const override;
+    bool isRightToLeftAt(int position) const override;
+    bool copyTranslatedTextToClipboard() const override;
+    bool substituteSelectedTextWithTranslation() const override;
+    bool useGoogleDictionary() const override;
+    polyglade::ServiceLocations serviceLocations() const override;
+    polyglade::CCurlLibrary* curlLibrary() override { return curl.get(); }
+    juce::String capturedText() const override { return capturedSelection; }
+    polyglade::WindowId targetWindow() const override { return captureTargetWindow; }
+    void restoreClipboardText() override;
+    void setClipboardText(const juce::String& text) override;
+    void sendPasteKeys() override;
+    void removeBusyCursor() override;
+    void clearCapturePending() override { capturePending = false; }
+    juce::Point<int> mousePosition() const override;
+    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success) override;
+    juce::String toVisualOrder(const juce::String& logicalText) override;
+    juce::String reorderSentencesForDisplay(const juce::String& visualText) override;
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;

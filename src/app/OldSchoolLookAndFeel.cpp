@@ -1,4 +1,5 @@
 #include "app/OldSchoolLookAndFeel.h"
+#include "app/PlatformGlue.h"
 #include "app/ResourceImage.h"
 
 namespace
@@ -53,8 +54,9 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::carriedTypeface()
 {
     static juce::Typeface::Ptr typeface = []
     {
-        const auto bytes = polyglade::resourceBytes(131, "RCDATA");
-        return bytes.isEmpty() ? juce::Typeface::Ptr() : juce::Typeface::createSystemTypefaceFor(bytes.getData(), bytes.getSize());
+        ResourceImage font(false, false, true);
+        return polyglade::loadResource(font, 131, "RCDATA") ? polyglade::makeCarriedTypeface(font.data, font.size)
+                                                             : juce::Typeface::Ptr();
     }();
     return typeface;
 }
