@@ -1,4 +1,5 @@
 #include "support/FakeTranslationHost.h"
+#include "presentation/RightToLeftText.h"
 #include "translation/TranslationText.h"
 
 namespace polyglade::test
@@ -77,24 +78,7 @@ juce::String fakeToVisualOrder(const juce::String& logicalText)
 
 juce::String fakeReorderSentencesForDisplay(const juce::String& visualText)
 {
-    // Reverse, cut after each mark, put the segments in reverse order, reverse again.
-    const auto reversed = fakeToVisualOrder(visualText);
-    juce::StringArray segments;
-    juce::String segment;
-    for (int i = 0; i < reversed.length(); ++i)
-    {
-        segment += juce::String::charToString(reversed[i]);
-        if (isSentenceMark(reversed[i]))
-        {
-            segments.add(segment);
-            segment.clear();
-        }
-    }
-    if (segment.isNotEmpty())
-        segments.add(segment);
-    juce::String joined;
-    for (int i = segments.size(); --i >= 0;)
-        joined += segments[i];
-    return fakeToVisualOrder(joined);
+    // The rearrangement needs no FriBidi: the program's own function serves the fake too.
+    return polyglade::reorderSentencesForDisplay(visualText);
 }
 }
