@@ -89,9 +89,12 @@ TEST(FontCollection, FacesAreCountedNamedAndExtracted)
     const auto face = extractCollectionFace(collection.getData(), collection.getSize(), 1);
     ASSERT_FALSE(face.isEmpty());
     auto typeface = juce::Typeface::createSystemTypefaceFor(face.getData(), face.getSize());
+    auto whole = juce::Typeface::createSystemTypefaceFor(font.getData(), font.getSize());
     ASSERT_NE(typeface, nullptr);
-    EXPECT_EQ(typeface->getName(), "TeX Gyre Adventor");
+    // FreeType names a face by its family, GDI by its full name.
+    EXPECT_TRUE(typeface->getName().removeCharacters(" ").startsWith("TeXGyreAdventor")) << typeface->getName();
     EXPECT_TRUE(typefaceCovers(*typeface, "Polyglade"));
+    EXPECT_FLOAT_EQ(typeface->getStringWidth("Polyglade"), whole->getStringWidth("Polyglade"));
 }
 
 TEST(FontCollection, DamagedBytesGiveNothing)
@@ -168,14 +171,14 @@ TEST(FontResolver, EveryLanguageOfTheTableGetsATypefaceHoldingItsLetters)
 TEST(FontResolver, TheNamedFontIsKeptWhenItHoldsTheLanguage)
 {
     auto& resolver = FontResolver::instance();
+    const auto carried = OldSchoolLookAndFeel::carriedTypeface()->getName();
     // The carried stand-in for Century Gothic writes the Latin languages...
     for (const char* language : { "English", "German", "Polish", "Turkish", "Maltese", "Welsh" })
-        EXPECT_EQ(resolver.typefaceFor("Century Gothic", language, false)->getName(), "TeX Gyre Adventor")
-            << language;
+        EXPECT_EQ(resolver.typefaceFor("Century Gothic", language, false)->getName(), carried) << language;
     // ...but not Russian, which the table gives Century Gothic too.
-    EXPECT_NE(resolver.typefaceFor("Century Gothic", "Russian", false)->getName(), "TeX Gyre Adventor");
+    EXPECT_NE(resolver.typefaceFor("Century Gothic", "Russian", false)->getName(), carried);
     // Names compare without regard to case.
-    EXPECT_EQ(resolver.typefaceFor("century gothic", "French", false)->getName(), "TeX Gyre Adventor");
+    EXPECT_EQ(resolver.typefaceFor("century gothic", "French", false)->getName(), carried);
 }
 
 TEST(FontResolver, CharactersTheFontLacksGoToAFontThatHasThem)
