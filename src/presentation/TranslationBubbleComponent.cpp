@@ -66,6 +66,9 @@ TranslationBubbleComponent::TranslationBubbleComponent(SettingsStore& store, con
                       settings.file().getIntValue(SettingsKeys::popUpY, -1) };
 
     setVisible(false);
+    // On X11 a window changes its always-on-top state only by being made anew, which would
+    // drop its shape: it is made on top from the start.
+    setAlwaysOnTop(true);
     addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIsSemiTransparent);
 }
 

@@ -1,9 +1,22 @@
-#include "../WindowShapeProbe.h"
+#include "../WindowSystemProbe.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
 namespace polyglade::test
 {
+namespace
+{
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+}
+
+void tolerateWindowSystemErrors()
+{
+    XSetErrorHandler(ignoreError);
+}
+
 std::optional<bool> windowShapeContains(juce::Component& component, juce::Point<int> point)
 {
     auto* peer = component.getPeer();

@@ -1,8 +1,12 @@
-#include "../WindowShapeProbe.h"
+#include "../WindowSystemProbe.h"
 #include <windows.h>
 
 namespace polyglade::test
 {
+void tolerateWindowSystemErrors()
+{
+}
+
 std::optional<bool> windowShapeContains(juce::Component& component, juce::Point<int> point)
 {
     auto* peer = component.getPeer();
