@@ -1,0 +1,129 @@
+#pragma once
+#include <juce_graphics/juce_graphics.h>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace polyglade
+{
+// The writing systems the language table needs, each with fonts chosen to draw it.
+enum class Script
+{
+    latin, // also Greek and Cyrillic
+    arabic, // Arabic and Persian
+    hebrew, // Hebrew and Yiddish
+    devanagari,
+    thai,
+    simplifiedChinese,
+    traditionalChinese,
+    japanese,
+    korean
+};
+
+// The script a language (English name, as in the language table) is written in; unknown
+// names count as Latin.
+Script scriptOfLanguage(const juce::String& englishName);
+
+// The script a single character belongs to, judged by its Unicode block; `context` decides
+// for characters several scripts share (Chinese characters, CJK punctuation). Characters of
+// no particular script (digits, Latin, punctuation, symbols) give Script::latin.
+Script scriptOfCharacter(juce::juce_wchar c, Script context);
+
+// Letters a typeface must hold to write the language: its alphabet with the letters special
+// to it; for Arabic and Persian also the presentation forms that the visual-order conversion
+// produces.
+juce::String sampleCharactersFor(const juce::String& englishName);
+
+// The characters of `text` that `typeface` would draw as its missing-glyph box, each once, in
+// order of appearance. Spaces, tabs and line breaks need no glyph and are never reported.
+juce::String missingCharacters(juce::Typeface& typeface, const juce::String& text);
+inline bool typefaceCovers(juce::Typeface& typeface, const juce::String& text)
+{
+    return missingCharacters(typeface, text).isEmpty();
+}
+
+// The families tried, in order, for a script when the named font cannot draw the language:
+// the Debian fonts the setup installs first, then fonts Windows carries. `serif` picks serif
+// families for Latin, Greek and Cyrillic.
+const juce::StringArray& fallbackFamiliesFor(Script script, bool serif);
+
+// True for font names that stand for a serif design ("Times New Roman").
+bool isSerifFontName(const juce::String& fontName);
+
+// Font collections (.ttc): JUCE's scan of the system's fonts passes them over, so their faces
+// are found here and loaded from their bytes.
+struct CollectionFace
+{
+    juce::File file;
+    int index = 0;
+    juce::String family, style;
+};
+
+// The number of faces in a font collection's bytes; 0 when they are not a collection.
+int collectionFaceCount(const void* data, size_t size);
+// Family and style of one face of a collection (Windows names, else Macintosh names).
+bool collectionFaceNames(const void* data, size_t size, int index, juce::String& family, juce::String& style);
+// One face of a collection as a font file of its own; empty when the bytes are damaged.
+juce::MemoryBlock extractCollectionFace(const void* data, size_t size, int index);
+
+// Finds the typeface that really draws a language: the font the settings name when it is
+// installed (for "Century Gothic": the carried stand-in) and holds the language's letters,
+// else the first installed family chosen for the language's script that does. Results are
+// kept for the life of the program. Message thread, or any thread: a lock guards the caches.
+class FontResolver : private juce::DeletedAtShutdown
+{
+public:
+    ~FontResolver() override;
+
+    static FontResolver& instance();
+
+    // Never null: when nothing holds the language's letters, the candidate that lacks the
+    // fewest of them.
+    juce::Typeface::Ptr typefaceFor(const juce::String& fontName, const juce::String& language, bool bold);
+
+    // A font of that typeface at `height` (JUCE font height in pixels).
+    juce::Font fontFor(const juce::String& fontName, const juce::String& language, float height, bool bold);
+
+    // Like typefaceFor, but when the language's typeface cannot draw `text` (say a Japanese
+    // text shown while the target language is English), the typeface for the script of the
+    // first character it lacks is taken when that one can.
+    juce::Font fontForText(const juce::String& fontName, const juce::String& language, const juce::String& text,
+                           float height, bool bold);
+
+    // Appends `text` to `target` in `font`; characters that the font's typeface lacks go in
+    // runs of their own, in a typeface chosen for their script that holds them (digits and
+    // Latin names inside Thai or Hebrew text, for instance).
+    void appendWithFallback(juce::AttributedString& target, const juce::String& text, const juce::Font& font,
+                            const juce::String& language, juce::Colour colour);
+
+    // An installed family or a face of a collection by family name; null when there is none.
+    juce::Typeface::Ptr familyTypeface(const juce::String& family, bool bold);
+
+    // True when the system lists the family (ignoring case).
+    bool isInstalled(const juce::String& family);
+
+    // The collection faces found in the font folders.
+    const std::vector<CollectionFace>& collectionFaces();
+
+    // Folders searched for collections.
+    static juce::Array<juce::File> collectionFolders();
+
+    JUCE_DECLARE_SINGLETON(FontResolver, false)
+
+private:
+    FontResolver() = default;
+
+    std::recursive_mutex lock;
+    std::map<juce::String, juce::Typeface::Ptr> resolved;
+    std::map<juce::String, juce::Typeface::Ptr> families;
+    std::map<juce::String, juce::Typeface::Ptr> byCharacterScript;
+    juce::StringArray installedNames;
+    bool installedKnown = false;
+    std::vector<CollectionFace> faces;
+    bool facesScanned = false;
+
+    juce::Typeface::Ptr namedTypeface(const juce::String& fontName, bool bold);
+    juce::Typeface::Ptr typefaceForScript(Script script, bool serif, bool bold, const juce::String& sample);
+    juce::Typeface::Ptr typefaceForCharacter(juce::juce_wchar c, Script context, bool serif, bool bold);
+};
+}

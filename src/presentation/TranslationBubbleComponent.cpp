@@ -1,0 +1,298 @@
+#include "presentation/TranslationBubbleComponent.h"
+#include "app/OldSchoolLookAndFeel.h"
+#include "app/WindowShape.h"
+#include "presentation/FontResolver.h"
+#include "presentation/RightToLeftText.h"
+#include <cmath>
+
+using namespace polyglade;
+
+namespace
+{
+const juce::Colour labelColour(150, 96, 152);
+
+juce::Point<int> drawableSize(const ResourceImage& image, juce::Point<int> fallback)
+{
+    if (image.drawableBounds != nullptr)
+        return { image.drawableBounds->getWidth(), image.drawableBounds->getHeight() };
+    return fallback;
+}
+}
+
+TranslationBubbleComponent::TranslationBubbleComponent(SettingsStore& store, const juce::Image& skinImage,
+                                                       VisibilityCallback bubbleVisibleChanged)
+    : settings(store), skin(skinImage), visibilityChanged(std::move(bubbleVisibleChanged))
+{
+    // The skin draws the bubble's edge and shadow; the framework's bubble brings its own
+    // shadow effect and ignores the mouse, neither of which fits a window that is dragged.
+    setComponentEffect(nullptr);
+    setInterceptsMouseClicks(true, true);
+    setOpaque(false);
+    setWantsKeyboardFocus(true);
+
+    labelDetectedSourceLanguage.setColour(juce::Label::textColourId, labelColour);
+    labelDetectedSourceLanguage.setJustificationType(juce::Justification::centred);
+    labelDetectedSourceLanguage.setBorderSize({});
+    labelDetectedSourceLanguage.setMinimumHorizontalScale(1.0f);
+    labelDetectedSourceLanguage.setInterceptsMouseClicks(false, false);
+    addChildComponent(labelDetectedSourceLanguage);
+
+    loadResource(logoImage, 114, "PNG");
+    const int closeIds[3] = { 105, 106, 107 }; // normal, mouse over, pressed
+    for (int i = 0; i < 3; ++i)
+    {
+        closeImages[i].asDrawable = true;
+        loadResource(closeImages[i], closeIds[i], "RCDATA");
+    }
+    closeButton.setImages(closeImages[0].drawable.get(), closeImages[1].drawable.get(), closeImages[2].drawable.get());
+    logoButton.setImages(logoImage.drawable.get());
+
+    const auto logoSize = drawableSize(logoImage, { 156, 37 });
+    const auto closeSize = drawableSize(closeImages[0], { 26, 25 });
+    headerHeight = std::max(logoSize.y, closeSize.y);
+    logoButton.setSize(logoSize.x, logoSize.y);
+    closeButton.setSize(closeSize.x, closeSize.y);
+
+    for (auto* button : { &closeButton, &logoButton })
+    {
+        button->setWantsKeyboardFocus(false);
+        addAndMakeVisible(button);
+    }
+    closeButton.addListener(this);
+    // Pressing, dragging and releasing on the logo drags the bubble.
+    logoButton.addMouseListener(this, false);
+
+    savedPosition = { settings.file().getIntValue(SettingsKeys::popUpX, -1),
+                      settings.file().getIntValue(SettingsKeys::popUpY, -1) };
+
+    setVisible(false);
+    // On X11 a window changes its always-on-top state only by being made anew, which would
+    // drop its shape: it is made on top from the start.
+    setAlwaysOnTop(true);
+    addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIsSemiTransparent);
+}
+
+TranslationBubbleComponent::~TranslationBubbleComponent()
+{
+    logoButton.removeMouseListener(this);
+    closeButton.removeListener(this);
+}
+
+juce::String TranslationBubbleComponent::targetLanguageName() const
+{
+    if (auto* catalog = settings.translationCatalog.get())
+        if (settings.targetLanguage >= 0 && settings.targetLanguage < catalog->getNumEntries())
+            return catalog->getEntry(settings.targetLanguage)->englishName;
+    return "English";
+}
+
+juce::String TranslationBubbleComponent::interfaceFontName() const
+{
+    return settings.interfaceCatalog != nullptr ? settings.interfaceCatalog->interfaceFont() : juce::String("Century Gothic");
+}
+
+void TranslationBubbleComponent::showTranslation(int x, int y, const juce::String& text,
+                                                 const juce::String& detected, bool success)
+{
+    if (isVisible())
+        setVisible(false);
+
+    detectedLanguage = detected;
+    textLayout = {};
+
+    const auto targetFont = settings.translationCatalog != nullptr ? settings.translationCatalog->targetFont()
+                                                                   : interfaceFontName();
+    textFontName = success ? targetFont : interfaceFontName();
+    const auto textLanguage = success ? targetLanguageName() : settings.interfaceLanguage;
+
+    // A scale factor that is not positive (a damaged settings file) would draw no text at all.
+    auto scale = settings.translationFontScaleFactor;
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        scale = 1.0f;
+    fontHeight = fontHeightFor(settings.interfaceLanguage, textFontName, true, scale);
+
+    auto& fonts = FontResolver::instance();
+    const auto font = fonts.fontForText(textFontName, textLanguage, text, fontHeight, false);
+    shownText = {};
+    shownText.setWordWrap(juce::AttributedString::byWord);
+    const bool rightToLeft = settings.translationCatalog != nullptr && settings.translationCatalog->isTargetRightToLeft();
+    shownText.setJustification(rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
+    fonts.appendWithFallback(shownText, text, font, textLanguage, juce::Colours::black);
+
+    minimumContentWidth = BubbleMeasures::minimumContentWidth;
+    labelWidth = 0;
+
+    if (detectedLanguage.isNotEmpty())
+    {
+        auto* catalog = settings.translationCatalog.get();
+        const int position = catalog != nullptr ? catalog->findCode(detectedLanguage) : -1;
+        if (position < 0)
+        {
+            detectedLanguage.clear();
+        }
+        else
+        {
+            const auto original = juce::translate("Original in");
+            const auto name = catalog->getEntry(position)->displayName;
+            // Right-to-left interface texts are stored in visual order: the name goes on the left.
+            const bool interfaceRightToLeft = settings.interfaceCatalog != nullptr
+                                           && settings.interfaceCatalog->isInterfaceRightToLeft();
+            const auto labelText = interfaceRightToLeft ? name + " " + original : original + " " + name;
+            const auto labelFont = fonts.fontForText(textFontName, settings.interfaceLanguage, labelText, fontHeight, true);
+            labelDetectedSourceLanguage.setFont(labelFont);
+            labelDetectedSourceLanguage.setText(labelText, juce::dontSendNotification);
+            labelWidth = (int) std::ceil(labelFont.getStringWidthFloat(labelText));
+            minimumContentWidth = minimumContentWidthFor(labelWidth);
+        }
+    }
+
+    const int layoutWidth = layoutWidthFor(scale, labelWidth);
+    const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
+    {
+        juce::TextLayout trial;
+        trial.createLayout(shownText, (float) trialWidth);
+        std::vector<float> lengths;
+        for (int i = 0; i < trial.getNumLines(); ++i)
+            lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
+        return lengths;
+    });
+    textLayout.createLayout(shownText, (float) width);
+
+    const bool useSavedPosition = settings.bubblePositionFlag == 1 && (savedPosition.x != -1 || savedPosition.y != -1);
+    placeAt(useSavedPosition ? savedPosition : juce::Point<int>(x, y));
+
+    const int inset = BubbleMeasures::buttonInset;
+    closeButton.setTopLeftPosition(getWidth() - closeButton.getWidth() - inset, inset);
+    logoButton.setTopLeftPosition(inset, inset);
+
+    if (detectedLanguage.isNotEmpty())
+    {
+        const int labelHeight = (int) fontHeight;
+        labelDetectedSourceLanguage.setBounds(getWidth() / 2 - labelWidth / 2, getHeight() - labelHeight - 12, labelWidth,
+                                              labelHeight);
+        labelDetectedSourceLanguage.setVisible(true);
+    }
+    else
+    {
+        labelDetectedSourceLanguage.setVisible(false);
+    }
+
+    setAlwaysOnTop(true);
+    setVisible(true);
+    toFront(false);
+    repaint();
+    if (visibilityChanged)
+        visibilityChanged(true);
+}
+
+void TranslationBubbleComponent::closeBubble()
+{
+    setVisible(false);
+    if (visibilityChanged)
+        visibilityChanged(false);
+}
+
+void TranslationBubbleComponent::getContentSize(int& width, int& height)
+{
+    const auto size = contentSizeFor(textLayout.getWidth(), textLayout.getHeight(), minimumContentWidth, headerHeight,
+                                     labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight));
+    width = size.x;
+    height = size.y;
+}
+
+std::vector<MonitorArea> TranslationBubbleComponent::desktopMonitors()
+{
+    std::vector<MonitorArea> monitors;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        monitors.push_back({ display.totalArea, display.userArea });
+    return monitors;
+}
+
+void TranslationBubbleComponent::placeAt(juce::Point<int> point)
+{
+    int contentWidth = 0, contentHeight = 0;
+    getContentSize(contentWidth, contentHeight);
+    const auto size = bubbleSizeFor({ contentWidth, contentHeight });
+    const auto bounds = placeBubble(point, size, desktopMonitors());
+
+    renderedSkin = renderBubbleSkin(skin, size.x, size.y);
+    windowOutline = opaqueOutline(renderedSkin, 128);
+    setBounds(bounds);
+    applyWindowShape(*this, windowOutline);
+}
+
+void TranslationBubbleComponent::paint(juce::Graphics& g)
+{
+    if (renderedSkin.isValid())
+        g.drawImageAt(renderedSkin, 0, 0);
+
+    int contentWidth = 0, contentHeight = 0;
+    getContentSize(contentWidth, contentHeight);
+    juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin({ (getWidth() - contentWidth) / 2 + 3, (getHeight() - contentHeight) / 2 + 3 });
+    g.reduceClipRegion(0, 0, contentWidth - 6, contentHeight - 6);
+    paintContent(g, contentWidth, contentHeight);
+}
+
+void TranslationBubbleComponent::setInterfaceFontFactor(const juce::String& fontName)
+{
+    if (auto* look = dynamic_cast<OldSchoolLookAndFeel*>(&getLookAndFeel()))
+        look->interfaceFontFactor = interfaceFontFactorFor(fontName);
+}
+
+void TranslationBubbleComponent::paintContent(juce::Graphics& g, int width, int height)
+{
+    g.setColour(juce::Colours::black);
+    const int labelArea = labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight);
+    const juce::Rectangle<float> area(0.0f, (float) headerHeight, (float) (width - 6),
+                                      (float) (height - 6 - headerHeight - labelArea));
+    // The text block sits in the middle; its lines keep their own alignment inside it.
+    auto block = juce::Rectangle<float>(textLayout.getWidth(), textLayout.getHeight()).withCentre(area.getCentre());
+    block.setPosition(std::round(block.getX()), std::round(block.getY()));
+
+    setInterfaceFontFactor(settings.translationCatalog != nullptr ? settings.translationCatalog->targetFont()
+                                                                  : interfaceFontName());
+    textLayout.draw(g, block);
+    setInterfaceFontFactor(interfaceFontName());
+}
+
+void TranslationBubbleComponent::mouseDown(const juce::MouseEvent& e)
+{
+    lastMousePosition = e.getScreenPosition();
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+    logoButton.setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+void TranslationBubbleComponent::mouseDrag(const juce::MouseEvent& e)
+{
+    const auto position = e.getScreenPosition();
+    setTopLeftPosition(getPosition() + (position - lastMousePosition));
+    lastMousePosition = position;
+
+    savedPosition = getPosition();
+    settings.file().setValue(SettingsKeys::popUpX, savedPosition.x);
+    settings.file().setValue(SettingsKeys::popUpY, savedPosition.y);
+    repaint();
+}
+
+void TranslationBubbleComponent::mouseUp(const juce::MouseEvent&)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    logoButton.setMouseCursor(juce::MouseCursor::NormalCursor);
+}
+
+bool TranslationBubbleComponent::keyPressed(const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        closeBubble();
+        return true;
+    }
+    return false;
+}
+
+void TranslationBubbleComponent::buttonClicked(juce::Button* button)
+{
+    if (button == &closeButton)
+        closeBubble();
+}
