@@ -1,4 +1,5 @@
 #include "app/TrayArrow.h"
+#include "app/MonitorAreas.h"
 #include <cstring>
 
 namespace polyglade
@@ -83,11 +84,11 @@ void TrayArrow::placeTrayArrow()
     if (!arrow.isValid())
         return;
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    if (display == nullptr)
+    const auto areas = polyglade::mainMonitorAreas();
+    if (areas.whole.isEmpty())
         return;
 
-    const auto placement = polyglade::arrowPlacement(display->userArea, display->totalArea, arrow.getWidth(), arrow.getHeight());
+    const auto placement = polyglade::arrowPlacement(areas.work, areas.whole, arrow.getWidth(), arrow.getHeight());
     auto* window = arrowWindow.getComponent();
 
     if (window != nullptr && placement.turn == lastPlacement.turn)

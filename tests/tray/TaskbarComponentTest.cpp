@@ -28,7 +28,9 @@ TEST(TaskbarComponent, PressShowsHidesOrBringsForwardByWhatCoversTheMainWindow)
     // In the program's order: the icon first, then the main window on the desktop.
     juce::Component mainWindow;
     TaskbarComponent icon(mainWindow);
-    mainWindow.setBounds(600, 300, 500, 400);
+    // Away from the middle of the screen, where windows of tests running beside this one
+    // (on the same display) appear.
+    mainWindow.setBounds(60, 650, 400, 250);
     mainWindow.setOpaque(true);
     mainWindow.addToDesktop(0);
     EXPECT_EQ(icon.getTooltip(), "Polyglade!");
@@ -56,14 +58,14 @@ TEST(TaskbarComponent, PressShowsHidesOrBringsForwardByWhatCoversTheMainWindow)
 
     {
         // Another program's window over part of it: a press brings it forward.
-        polyglade::test::ForeignWindow editor({ 900, 500, 600, 400 });
+        polyglade::test::ForeignWindow editor({ 300, 750, 600, 400 });
         pumpMessages(200);
         icon.mouseDown(pressWith(icon, juce::ModifierKeys::rightButtonModifier));
         pumpMessages(200);
         EXPECT_TRUE(mainWindow.isVisible()) << "covered: brought to the front, not hidden";
 
         // The same window moved clear of it: the press hides.
-        editor.moveTo({ 1250, 650 });
+        editor.moveTo({ 1250, 100 });
         pumpMessages(200);
         icon.mouseDown(pressWith(icon, juce::ModifierKeys::leftButtonModifier));
         pumpMessages(200);
@@ -87,20 +89,17 @@ TEST(TaskbarComponent, TheRealStackSeesOwnAndForeignWindows)
     polyglade::test::ForeignWindow editor({ 250, 250, 300, 200 });
     pumpMessages(200);
 
+    // Windows of tests running beside this one may lie anywhere in the stack: look at
+    // the two made here, in the order the stack has them.
     const auto stack = polyglade::windowStackFromForeground();
-    int foreignAt = -1, ownAt = -1;
-    for (size_t i = 0; i < stack.size(); ++i)
-    {
-        const auto& w = stack[i];
-        if (!w.visible)
-            continue;
-        if (foreignAt < 0 && !w.ownWindow && w.bounds == juce::Rectangle<int>(250, 250, 300, 200))
-            foreignAt = (int) i;
-        if (ownAt < 0 && w.ownWindow && w.bounds == juce::Rectangle<int>(200, 200, 300, 200))
-            ownAt = (int) i;
-    }
-    ASSERT_GE(foreignAt, 0) << "the other program's window is in the stack, not ours";
-    ASSERT_GE(ownAt, 0) << "the main window is in the stack, ours";
-    EXPECT_LT(foreignAt, ownAt) << "the newer window lies above";
-    EXPECT_TRUE(polyglade::mainWindowCovered(stack));
+    const juce::Rectangle<int> foreignBounds(250, 250, 300, 200), ownBounds(200, 200, 300, 200);
+    std::vector<polyglade::StackedWindow> ours;
+    for (const auto& w : stack)
+        if (w.visible && ((!w.ownWindow && w.bounds == foreignBounds) || (w.ownWindow && w.bounds == ownBounds)))
+            ours.push_back(w);
+
+    ASSERT_EQ(ours.size(), 2u) << "both windows are in the stack, each told rightly as ours or not";
+    EXPECT_FALSE(ours[0].ownWindow) << "the newer, foreign window lies above";
+    EXPECT_TRUE(ours[1].ownWindow);
+    EXPECT_TRUE(polyglade::mainWindowCovered(ours));
 }

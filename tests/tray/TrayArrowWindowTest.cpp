@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/TrayArrow.h"
+#include "app/MonitorAreas.h"
 #include "support/TestSupport.h"
 #include "tray/WindowProbe.h"
 
@@ -46,8 +47,8 @@ TEST(TrayArrow, PreparesAHiddenArrowAtTheTaskbarAndFlashesIt)
 
     ResourceImage picture(true, false, false);
     ASSERT_TRUE(polyglade::loadResource(picture, 116, "PNG"));
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    const auto expected = polyglade::arrowPlacement(display->userArea, display->totalArea,
+    const auto areas = polyglade::mainMonitorAreas();
+    const auto expected = polyglade::arrowPlacement(areas.work, areas.whole,
                                                     picture.image.getWidth(), picture.image.getHeight());
 
     auto arrow = std::make_unique<TrayArrow>();
