@@ -1,0 +1,13 @@
+#include "app/MonitorAreas.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace polyglade
+{
+MonitorAreas mainMonitorAreas()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        return {};
+    return { display->userArea, display->totalArea };
+}
+}
