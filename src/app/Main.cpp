@@ -58,6 +58,7 @@ public:
         // A translation still running is abandoned at once; it must let go of the
         // network library before that goes.
         central->workflow.reset();
+        central->trayArrow.reset();
         central->curl.reset();
         central->dismantleWindow();
         central->removeFromDesktop();

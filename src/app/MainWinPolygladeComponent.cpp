@@ -66,11 +66,21 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
     lookAndFeel.setInterfaceTypeface(typeface);
     lookAndFeel.interfaceFontHeight = polyglade::fontHeightFor(settings->interfaceLanguage, typeface, false, 1.0f);
     lookAndFeel.interfaceFontFactor = polyglade::interfaceFontFactorFor(typeface);
+
+    trayIcon = std::make_unique<TaskbarComponent>(*this);
+    polyglade::loadResource(bubblePicture, 134, "PNG");
+    bubble = std::make_unique<TranslationBubbleComponent>(*settings, bubblePicture.image,
+                                                          [this](bool visible) { bubbleVisible = visible; });
+    trayArrow = std::make_unique<TrayArrow>();
 }
 
 MainWinPolygladeComponent::~MainWinPolygladeComponent()
 {
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    trayArrow.reset();
+    trayIcon.reset();
+    bubble.reset();
+    bubblePicture.free();
     settings.reset();
     polyglade::setVisualOrderSource(nullptr);
     fribidi_log2vis = nullptr;
@@ -196,8 +206,11 @@ juce::Point<int> MainWinPolygladeComponent::mousePosition() const
     return juce::Desktop::getMousePosition();
 }
 
-void MainWinPolygladeComponent::showTranslation(int, int, const juce::String&, const juce::String&, bool)
+void MainWinPolygladeComponent::showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode,
+                                                bool success)
 {
+    if (bubble != nullptr)
+        bubble->showTranslation(x, y, text, detectedCode, success);
 }
 
 juce::String MainWinPolygladeComponent::toVisualOrder(const juce::String& logicalText)

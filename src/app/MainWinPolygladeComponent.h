@@ -4,7 +4,10 @@
 #include "app/LibraryLoader.h"
 #include "app/OldSchoolLookAndFeel.h"
 #include "app/ResourceImage.h"
+#include "app/TaskbarComponent.h"
+#include "app/TrayArrow.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/TranslationBubbleComponent.h"
 #include "settings/SettingsStore.h"
 #include "translation/CCurlLibrary.h"
 #include "translation/TranslationHost.h"
@@ -40,6 +43,13 @@ public:
 
     polyglade::ModuleHandle fribidiModule = nullptr;
     OldSchoolLookAndFeel& getLookAndFeelMember() { return lookAndFeel; }
+
+    // The notification-area icon, the bubble with its skin, and the arrow that points at the icon.
+    std::unique_ptr<TaskbarComponent> trayIcon;
+    ResourceImage bubblePicture { true, false, false };
+    std::unique_ptr<TranslationBubbleComponent> bubble;
+    bool bubbleVisible = false;
+    std::unique_ptr<TrayArrow> trayArrow;
 
     // The network library (start-up step 5) and the translation run that uses it.
     std::unique_ptr<polyglade::CCurlLibrary> curl;

@@ -12,11 +12,13 @@ namespace
 {
 const char* programPath = POLYGLADE_BINARY_DIR "/src/Polyglade";
 
-pid_t startProgram(const juce::File& home)
+pid_t startProgram(const juce::File& home, const std::string& display = {})
 {
     const pid_t pid = fork();
     if (pid == 0)
     {
+        if (!display.empty())
+            setenv("DISPLAY", display.c_str(), 1);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         unsetenv("XDG_CONFIG_HOME");
         execl(programPath, programPath, "--any-argument-is-ignored", (char*) nullptr);
@@ -80,10 +82,61 @@ std::string commandOutput(const std::string& command)
     return out;
 }
 
-// The main window's X id and its top left corner, found by its 580 x 590 size.
-bool findMainWindow(std::string& id, int& x, int& y)
+// An X display of this test's own, so that windows other tests show at the same time
+// cannot catch its clicks.
+struct PrivateDisplay
 {
-    std::istringstream lines(commandOutput("xwininfo -root -tree"));
+    std::string name;
+    pid_t server = 0;
+
+    PrivateDisplay()
+    {
+        for (int n = 200; n < 260 && name.empty(); ++n)
+        {
+            if (juce::File("/tmp/.X" + juce::String(n) + "-lock").exists())
+                continue;
+            const auto candidate = ":" + std::to_string(n);
+            server = fork();
+            if (server == 0)
+            {
+                execlp("Xvfb", "Xvfb", candidate.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*) nullptr);
+                _exit(127);
+            }
+            for (int i = 0; i < 100; ++i)
+            {
+                if (std::system(("xdpyinfo -display " + candidate + " >/dev/null 2>&1").c_str()) == 0)
+                {
+                    name = candidate;
+                    break;
+                }
+                if (waitForExit(server, 0.05) != -1)
+                    break;
+            }
+            if (name.empty() && waitForExit(server, 0.0) == -1)
+            {
+                kill(server, SIGKILL);
+                waitForExit(server, 5.0);
+            }
+        }
+    }
+
+    ~PrivateDisplay()
+    {
+        if (!name.empty())
+        {
+            kill(server, SIGTERM);
+            if (waitForExit(server, 5.0) < 0)
+                kill(server, SIGKILL);
+        }
+    }
+
+    std::string prefix() const { return "DISPLAY=" + name + " "; }
+};
+
+// The main window's X id and its top left corner, found by its 580 x 590 size.
+bool findMainWindow(const PrivateDisplay& display, std::string& id, int& x, int& y)
+{
+    std::istringstream lines(commandOutput(display.prefix() + "xwininfo -root -tree"));
     std::string line;
     while (std::getline(lines, line))
     {
@@ -97,9 +150,9 @@ bool findMainWindow(std::string& id, int& x, int& y)
     return false;
 }
 
-void clickAt(int x, int y)
+void clickAt(const PrivateDisplay& display, int x, int y)
 {
-    std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+    std::system((display.prefix() + "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
 }
 }
 
@@ -108,22 +161,25 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
     if (!polyglade::test::displayAvailable())
         GTEST_SKIP() << "needs an X display (the test command starts Xvfb)";
 
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "a private Xvfb display could be started";
+
     for (const bool close : { false, true })
     {
         polyglade::test::TemporaryFolder home;
-        const pid_t program = startProgram(home.folder());
+        const pid_t program = startProgram(home.folder(), display.name);
         std::string id;
         int x = 0, y = 0;
-        for (int i = 0; i < 300 && !findMainWindow(id, x, y); ++i)
+        for (int i = 0; i < 300 && !findMainWindow(display, id, x, y); ++i)
             juce::Thread::sleep(20);
-        ASSERT_TRUE(findMainWindow(id, x, y)) << "the main window exists at start";
-        for (int i = 0; i < 300 && commandOutput("xwininfo -id " + id).find("IsViewable") == std::string::npos; ++i)
+        ASSERT_TRUE(findMainWindow(display, id, x, y)) << "the main window exists at start";
+        for (int i = 0; i < 300 && commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") == std::string::npos; ++i)
             juce::Thread::sleep(20);
         juce::Thread::sleep(300); // let it settle at its centred place before reading where it is
-        ASSERT_TRUE(findMainWindow(id, x, y));
+        ASSERT_TRUE(findMainWindow(display, id, x, y));
 
         // Close sits 16 pixels from the right edge, minimise directly left of it; both 26 x 25.
-        clickAt(x + 580 - 16 - 13 - (close ? 0 : 26), y + 12 + 12);
+        clickAt(display, x + 580 - 16 - 13 - (close ? 0 : 26), y + 12 + 12);
         if (close)
         {
             EXPECT_EQ(waitForExit(program, 10.0), 0) << "close ends the program through its shutdown";
@@ -132,7 +188,7 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
         {
             juce::Thread::sleep(500);
             EXPECT_EQ(waitForExit(program, 0.1), -1) << "minimise does not end the program";
-            EXPECT_NE(commandOutput("xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
+            EXPECT_NE(commandOutput(display.prefix() + "xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
             kill(program, SIGKILL);
             waitForExit(program, 5.0);
         }
