@@ -1,6 +1,10 @@
 # polyglade_add_test_binary(name sources...): a GoogleTest binary registered with CTest.
 # On Linux each test case is its own CTest test; under Wine, starting a process costs
 # about a second, so there the binary is one CTest test.
+# Binaries whose tests read the whole desktop's window stack or click on the screen run
+# alone: windows that parallel tests show would cover or catch what they look at.
+set(POLYGLADE_DESKTOP_TEST_BINARIES test_app test_tray)
+
 function(polyglade_add_test_binary name)
   add_executable(${name} ${ARGN})
   target_compile_options(${name} PRIVATE ${POLYGLADE_WARNINGS})
@@ -12,7 +16,14 @@ function(polyglade_add_test_binary name)
     add_dependencies(${name} Pickhook)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(name IN_LIST POLYGLADE_DESKTOP_TEST_BINARIES)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    set(serial FALSE)
+    if(name IN_LIST POLYGLADE_DESKTOP_TEST_BINARIES)
+      set(serial TRUE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL ${serial})
   endif()
 endfunction()

@@ -51,7 +51,7 @@ TEST(Program, FirstStartCreatesItsFolderAndASecondStartEndsAtOnce)
     const auto settings = home.file("Documents/Polyglade/Settings.txt");
 
     const pid_t first = startProgram(home.folder());
-    for (int i = 0; i < 300 && !settings.existsAsFile(); ++i)
+    for (int i = 0; i < 1500 && !settings.existsAsFile(); ++i)
         juce::Thread::sleep(20);
     ASSERT_TRUE(settings.existsAsFile()) << "the first instance created its folder and settings";
 
@@ -170,7 +170,8 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
         const pid_t program = startProgram(home.folder(), display.name);
         std::string id;
         int x = 0, y = 0;
-        for (int i = 0; i < 300 && !findMainWindow(display, id, x, y); ++i)
+        // The first start on a fresh machine builds font caches: allow it time.
+        for (int i = 0; i < 1500 && !findMainWindow(display, id, x, y); ++i)
             juce::Thread::sleep(20);
         ASSERT_TRUE(findMainWindow(display, id, x, y)) << "the main window exists at start";
         for (int i = 0; i < 300 && commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") == std::string::npos; ++i)
