@@ -117,10 +117,11 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
     shownText.setWordWrap(juce::AttributedString::byWord);
     const bool rightToLeft = settings.translationCatalog != nullptr && settings.translationCatalog->isTargetRightToLeft();
     shownText.setJustification(rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    fonts.appendWithFallback(shownText, text, font, textLanguage, juce::Colours::black);
+    fonts.appendWithFallback(shownText, text, font, fontHeight, textLanguage, juce::Colours::black);
 
     minimumContentWidth = BubbleMeasures::minimumContentWidth;
     labelWidth = 0;
+    labelHeight = 0;
 
     if (detectedLanguage.isNotEmpty())
     {
@@ -142,6 +143,7 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
             labelDetectedSourceLanguage.setFont(labelFont);
             labelDetectedSourceLanguage.setText(labelText, juce::dontSendNotification);
             labelWidth = (int) std::ceil(labelFont.getStringWidthFloat(labelText));
+            labelHeight = (int) labelFont.getHeight();
             minimumContentWidth = minimumContentWidthFor(labelWidth);
         }
     }
@@ -167,7 +169,6 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
 
     if (detectedLanguage.isNotEmpty())
     {
-        const int labelHeight = (int) fontHeight;
         labelDetectedSourceLanguage.setBounds(getWidth() / 2 - labelWidth / 2, getHeight() - labelHeight - 12, labelWidth,
                                               labelHeight);
         labelDetectedSourceLanguage.setVisible(true);
@@ -195,7 +196,7 @@ void TranslationBubbleComponent::closeBubble()
 void TranslationBubbleComponent::getContentSize(int& width, int& height)
 {
     const auto size = contentSizeFor(textLayout.getWidth(), textLayout.getHeight(), minimumContentWidth, headerHeight,
-                                     labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight));
+                                     labelAreaFor(detectedLanguage.isNotEmpty(), labelHeight));
     width = size.x;
     height = size.y;
 }
@@ -243,7 +244,7 @@ void TranslationBubbleComponent::setInterfaceFontFactor(const juce::String& font
 void TranslationBubbleComponent::paintContent(juce::Graphics& g, int width, int height)
 {
     g.setColour(juce::Colours::black);
-    const int labelArea = labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight);
+    const int labelArea = labelAreaFor(detectedLanguage.isNotEmpty(), labelHeight);
     const juce::Rectangle<float> area(0.0f, (float) headerHeight, (float) (width - 6),
                                       (float) (height - 6 - headerHeight - labelArea));
     // The text block sits in the middle; its lines keep their own alignment inside it.
