@@ -125,26 +125,33 @@ public:
     float getAscent() const override { return inner->getAscent(); }
     float getDescent() const override { return inner->getDescent(); }
     float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
-    float getStringWidth(const juce::String& text) override { return inner->getStringWidth(text); }
+    // Thicker letters need a little more room each.
+    float getStringWidth(const juce::String& text) override
+    {
+        return inner->getStringWidth(text) + extraAdvance * (float) text.length();
+    }
     void getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override
     {
         inner->getGlyphPositions(text, glyphs, offsets);
+        for (int i = 0; i < offsets.size(); ++i)
+            offsets.getReference(i) += extraAdvance * (float) i;
     }
     bool getOutlineForGlyph(int glyph, juce::Path& path) override
     {
         juce::Path regular;
         if (!inner->getOutlineForGlyph(glyph, regular))
             return false;
-        // Outlines are normalised to a height of 1: strokes grow by about a third.
-        juce::Path stroke;
-        juce::PathStrokeType(0.045f, juce::PathStrokeType::curved).createStrokedPath(stroke, regular);
+        // The outline once more, a little to the right (outlines are normalised to a height of
+        // 1): both copies wind the same way, so together they fill every stem wider.
         path = regular;
-        path.addPath(stroke);
+        path.addPath(regular, juce::AffineTransform::translation(shift, 0.0f));
         path.setUsingNonZeroWinding(true);
         return true;
     }
 
 private:
+    static constexpr float shift = 0.06f;
+    static constexpr float extraAdvance = 0.03f;
     juce::Typeface::Ptr inner;
 };
 

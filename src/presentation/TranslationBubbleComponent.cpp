@@ -113,11 +113,21 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
 
     auto& fonts = FontResolver::instance();
     const auto font = fonts.fontForText(textFontName, textLanguage, text, fontHeight, false);
-    shownText = {};
-    shownText.setWordWrap(juce::AttributedString::byWord);
     const bool rightToLeft = settings.translationCatalog != nullptr && settings.translationCatalog->isTargetRightToLeft();
-    shownText.setJustification(rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    fonts.appendWithFallback(shownText, text, font, fontHeight, textLanguage, juce::Colours::black);
+    const auto justification = rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft;
+    auto attributed = [&](const juce::String& content)
+    {
+        juce::AttributedString result;
+        result.setWordWrap(juce::AttributedString::byWord);
+        result.setJustification(justification);
+        fonts.appendWithFallback(result, content, font, fontHeight, textLanguage, juce::Colours::black);
+        return result;
+    };
+    // Translations into a right-to-left language, and the interface texts of a right-to-left
+    // interface, come in visual order: their lines are cut from the right (wrapRightToLeft).
+    const bool visualOrder = success ? rightToLeft
+                                     : settings.interfaceCatalog != nullptr && settings.interfaceCatalog->isInterfaceRightToLeft();
+    auto measure = [&font](const juce::String& line) { return font.getStringWidthFloat(line); };
 
     minimumContentWidth = BubbleMeasures::minimumContentWidth;
     labelWidth = 0;
@@ -149,16 +159,33 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
     }
 
     const int layoutWidth = layoutWidthFor(scale, labelWidth);
-    const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
+    if (visualOrder)
     {
-        juce::TextLayout trial;
-        trial.createLayout(shownText, (float) trialWidth);
-        std::vector<float> lengths;
-        for (int i = 0; i < trial.getNumLines(); ++i)
-            lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
-        return lengths;
-    });
-    textLayout.createLayout(shownText, (float) width);
+        const int width = balancedLayoutWidth(layoutWidth, labelWidth, [&](int trialWidth)
+        {
+            std::vector<float> lengths;
+            for (const auto& line : wrapRightToLeft(text, (float) trialWidth, measure))
+                lengths.push_back(measure(line));
+            return lengths;
+        });
+        shownText = attributed(wrapRightToLeft(text, (float) width, measure).joinIntoString("\n"));
+        // The lines are final: the layout must not wrap them again.
+        textLayout.createLayout(shownText, 1.0e6f);
+    }
+    else
+    {
+        shownText = attributed(text);
+        const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
+        {
+            juce::TextLayout trial;
+            trial.createLayout(shownText, (float) trialWidth);
+            std::vector<float> lengths;
+            for (int i = 0; i < trial.getNumLines(); ++i)
+                lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
+            return lengths;
+        });
+        textLayout.createLayout(shownText, (float) width);
+    }
 
     const bool useSavedPosition = settings.bubblePositionFlag == 1 && (savedPosition.x != -1 || savedPosition.y != -1);
     placeAt(useSavedPosition ? savedPosition : juce::Point<int>(x, y));

@@ -400,7 +400,9 @@ TEST_F(BubbleOnScreen, EveryLanguageIsDrawnWithoutMissingGlyphs)
         makeBubble();
         bubble->showTranslation(300, 300, text, "de", true);
         ASSERT_TRUE(bubble->isVisible());
-        EXPECT_EQ(bubble->getShownText().getText(), text);
+        // Right-to-left lines are cut at spaces; nothing else changes.
+        EXPECT_EQ(bubble->getShownText().getText().removeCharacters(" \n"), text.removeCharacters(" \n"))
+            << row.englishName();
         EXPECT_EQ(bubble->getShownText().getJustification(),
                   rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft)
             << row.englishName();
