@@ -1,4 +1,5 @@
 #include "presentation/BubbleLayout.h"
+#include "presentation/SentenceMarks.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,6 +124,72 @@ juce::Rectangle<int> placeBubble(juce::Point<int> point, juce::Point<int> bubble
     bubble.setX(std::max(bubble.getX(), area.getX()));
     bubble.setY(std::max(bubble.getY(), area.getY()));
     return bubble;
+}
+
+namespace
+{
+bool startsSentence(const juce::String& text, int i)
+{
+    // A mark between digits belongs to a number; a run of marks ends one sentence.
+    if (i <= 0 || !isSentenceMark(text[i]) || isSentenceMark(text[i - 1]))
+        return false;
+    return !juce::CharacterFunctions::isDigit(text[i - 1])
+        && !(i + 1 < text.length() && juce::CharacterFunctions::isDigit(text[i + 1]));
+}
+}
+
+juce::StringArray wrapRightToLeft(const juce::String& visualText, float width,
+                                  const std::function<float(const juce::String&)>& measure)
+{
+    juce::StringArray lines;
+    for (const auto& paragraph : juce::StringArray::fromLines(visualText))
+    {
+        if (paragraph.trim().isEmpty())
+        {
+            lines.add({});
+            continue;
+        }
+        juce::StringArray sentences;
+        int start = 0;
+        for (int i = 1; i < paragraph.length(); ++i)
+            if (startsSentence(paragraph, i))
+            {
+                sentences.add(paragraph.substring(start, i));
+                start = i;
+            }
+        sentences.add(paragraph.substring(start));
+
+        for (auto sentence : sentences)
+        {
+            sentence = sentence.trim();
+            while (sentence.isNotEmpty())
+            {
+                if (measure(sentence) <= width)
+                {
+                    lines.add(sentence);
+                    break;
+                }
+                // The longest right end that fits, cut at a space.
+                int cut = -1;
+                for (int i = sentence.indexOfChar(' '); i >= 0; i = sentence.indexOfChar(i + 1, ' '))
+                    if (measure(sentence.substring(i + 1)) <= width)
+                    {
+                        cut = i;
+                        break;
+                    }
+                if (cut < 0)
+                    cut = sentence.lastIndexOfChar(' ');
+                if (cut < 0)
+                {
+                    lines.add(sentence);
+                    break;
+                }
+                lines.add(sentence.substring(cut + 1).trim());
+                sentence = sentence.substring(0, cut).trim();
+            }
+        }
+    }
+    return lines;
 }
 
 int largestDivisorNotAbove(int n, int limit)

@@ -75,6 +75,15 @@ SkinTiles skinTilesFor(int width, int height, int skinWidth = 200, int skinHeigh
 // The largest divisor of n that is not above limit (1 for n < 1).
 int largestDivisorNotAbove(int n, int limit);
 
+// Lines for a right-to-left text in visual order (sentences in reading order, each with its
+// sentence mark at its left end, as the visual-order conversion leaves them). A layout that
+// wraps from left to right would put a long sentence's end above its beginning, and two
+// sentences sharing a line in the wrong order; here every given line and every sentence starts
+// a line, and a sentence wider than `width` is cut at spaces from its right end, where reading
+// begins. A word wider than `width` gets a line of its own.
+juce::StringArray wrapRightToLeft(const juce::String& visualText, float width,
+                                  const std::function<float(const juce::String&)>& measure);
+
 // The bubble's background at width x height, copied pixel for pixel from the skin (corners of
 // 16 pixels, edges and centre tiled without scaling).
 juce::Image renderBubbleSkin(const juce::Image& skin, int width, int height);

@@ -125,26 +125,33 @@ public:
     float getAscent() const override { return inner->getAscent(); }
     float getDescent() const override { return inner->getDescent(); }
     float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
-    float getStringWidth(const juce::String& text) override { return inner->getStringWidth(text); }
+    // Thicker letters need a little more room each.
+    float getStringWidth(const juce::String& text) override
+    {
+        return inner->getStringWidth(text) + extraAdvance * (float) text.length();
+    }
     void getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override
     {
         inner->getGlyphPositions(text, glyphs, offsets);
+        for (int i = 0; i < offsets.size(); ++i)
+            offsets.getReference(i) += extraAdvance * (float) i;
     }
     bool getOutlineForGlyph(int glyph, juce::Path& path) override
     {
         juce::Path regular;
         if (!inner->getOutlineForGlyph(glyph, regular))
             return false;
-        // Outlines are normalised to a height of 1: about a sixteenth of a stem's width more.
-        juce::Path stroke;
-        juce::PathStrokeType(0.028f, juce::PathStrokeType::curved).createStrokedPath(stroke, regular);
+        // The outline once more, a little to the right (outlines are normalised to a height of
+        // 1): both copies wind the same way, so together they fill every stem wider.
         path = regular;
-        path.addPath(stroke);
+        path.addPath(regular, juce::AffineTransform::translation(shift, 0.0f));
         path.setUsingNonZeroWinding(true);
         return true;
     }
 
 private:
+    static constexpr float shift = 0.06f;
+    static constexpr float extraAdvance = 0.03f;
     juce::Typeface::Ptr inner;
 };
 
@@ -682,27 +689,79 @@ juce::Typeface::Ptr FontResolver::typefaceFor(const juce::String& fontName, cons
     return best;
 }
 
+float FontResolver::sizeCorrection(juce::Typeface& typeface, Script script)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    const auto key = std::make_pair(&typeface, script);
+    if (auto found = corrections.find(key); found != corrections.end())
+        return found->second.second;
+
+    // A letter of the script and the part of the font height it fills in the fonts the
+    // heights were chosen for (capitals of Century Gothic and Times New Roman, alef, he, ka,
+    // ko kai at Angsana New's height, a Chinese character of MS Gothic and SimHei).
+    juce::juce_wchar letter = 'H';
+    float designed = 0.6f;
+    switch (script)
+    {
+    case Script::arabic: letter = 0x0627, designed = 0.5f; break;
+    case Script::hebrew: letter = 0x05D4, designed = 0.45f; break;
+    case Script::devanagari: letter = 0x0915, designed = 0.45f; break;
+    case Script::thai: letter = 0x0E01, designed = 0.3f; break;
+    case Script::simplifiedChinese:
+    case Script::traditionalChinese:
+    case Script::japanese: letter = 0x65E5, designed = 0.75f; break;
+    case Script::korean: letter = 0xD55C, designed = 0.75f; break;
+    case Script::latin: break;
+    }
+
+    float correction = 1.0f;
+    GlyphChecker checker(typeface);
+    if (checker.has(letter))
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface.getGlyphPositions(juce::String::charToString(letter), glyphs, offsets);
+        juce::Path outline;
+        if (!glyphs.isEmpty())
+            typeface.getOutlineForGlyph(glyphs.getFirst(), outline);
+        const auto filled = outline.getBounds().getHeight();
+        if (filled > 0.0f)
+            correction = juce::jlimit(0.7f, 1.5f, designed / filled);
+    }
+    corrections[key] = { juce::Typeface::Ptr(&typeface), correction };
+    return correction;
+}
+
+juce::Font FontResolver::fontOf(juce::Typeface::Ptr typeface, Script script, float nominalHeight)
+{
+    return juce::Font(typeface).withHeight(nominalHeight * sizeCorrection(*typeface, script));
+}
+
 juce::Font FontResolver::fontFor(const juce::String& fontName, const juce::String& language, float height, bool bold)
 {
-    return juce::Font(typefaceFor(fontName, language, bold)).withHeight(height);
+    return fontOf(typefaceFor(fontName, language, bold), scriptOfLanguage(language), height);
 }
 
 juce::Font FontResolver::fontForText(const juce::String& fontName, const juce::String& language,
                                      const juce::String& text, float height, bool bold)
 {
+    auto script = scriptOfLanguage(language);
     auto typeface = typefaceFor(fontName, language, bold);
     const auto missing = missingCharacters(*typeface, text);
     if (missing.isNotEmpty())
     {
-        const auto script = scriptOfCharacter(missing[0], scriptOfLanguage(language));
-        if (script != scriptOfLanguage(language))
+        const auto other = scriptOfCharacter(missing[0], script);
+        if (other != script)
         {
-            auto other = typefaceFor(fontName, languageOfScript(script), bold);
-            if (missingCharacters(*other, text).length() < missing.length())
-                typeface = other;
+            auto candidate = typefaceFor(fontName, languageOfScript(other), bold);
+            if (missingCharacters(*candidate, text).length() < missing.length())
+            {
+                typeface = candidate;
+                script = other;
+            }
         }
     }
-    return juce::Font(typeface).withHeight(height);
+    return fontOf(typeface, script, height);
 }
 
 juce::Typeface::Ptr FontResolver::typefaceForCharacter(juce::juce_wchar c, Script context, bool serif, bool bold)
@@ -728,7 +787,7 @@ juce::Typeface::Ptr FontResolver::typefaceForCharacter(juce::juce_wchar c, Scrip
 }
 
 void FontResolver::appendWithFallback(juce::AttributedString& target, const juce::String& text, const juce::Font& font,
-                                      const juce::String& language, juce::Colour colour)
+                                      float nominalHeight, const juce::String& language, juce::Colour colour)
 {
     auto primary = font.getTypefacePtr();
     if (primary == nullptr)
@@ -751,10 +810,11 @@ void FontResolver::appendWithFallback(juce::AttributedString& target, const juce
 
     juce::Typeface::Ptr current;
     juce::String run;
+    Script runScript = context;
     auto flush = [&]
     {
         if (run.isNotEmpty())
-            target.append(run, current == primary ? font : juce::Font(current).withHeight(font.getHeight()), colour);
+            target.append(run, current == primary ? font : fontOf(current, runScript, nominalHeight), colour);
         run.clear();
     };
 
@@ -772,6 +832,7 @@ void FontResolver::appendWithFallback(juce::AttributedString& target, const juce
         {
             flush();
             current = wanted;
+            runScript = scriptOfCharacter(c, context);
         }
         run += juce::String::charToString(c);
     }

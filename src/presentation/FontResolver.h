@@ -81,20 +81,27 @@ public:
     // fewest of them.
     juce::Typeface::Ptr typefaceFor(const juce::String& fontName, const juce::String& language, bool bold);
 
-    // A font of that typeface at `height` (JUCE font height in pixels).
+    // A font of that typeface at the nominal `height` (see fontOf).
     juce::Font fontFor(const juce::String& fontName, const juce::String& language, float height, bool bold);
 
-    // Like typefaceFor, but when the language's typeface cannot draw `text` (say a Japanese
+    // Like fontFor, but when the language's typeface cannot draw `text` (say a Japanese
     // text shown while the target language is English), the typeface for the script of the
     // first character it lacks is taken when that one can.
     juce::Font fontForText(const juce::String& fontName, const juce::String& language, const juce::String& text,
                            float height, bool bold);
 
+    // A font of `typeface` for a nominal height (the font height rules' figure, chosen for
+    // the fonts the language table names). Stand-in fonts differ in how much of their height
+    // the letters fill, so the height is corrected until the script's letters come out as
+    // large as in those fonts (by at most a factor of 0.7 to 1.5).
+    juce::Font fontOf(juce::Typeface::Ptr typeface, Script script, float nominalHeight);
+    float sizeCorrection(juce::Typeface& typeface, Script script);
+
     // Appends `text` to `target` in `font`; characters that the font's typeface lacks go in
     // runs of their own, in a typeface chosen for their script that holds them (digits and
-    // Latin names inside Thai or Hebrew text, for instance).
+    // Latin names inside Thai or Hebrew text, for instance), at the same nominal height.
     void appendWithFallback(juce::AttributedString& target, const juce::String& text, const juce::Font& font,
-                            const juce::String& language, juce::Colour colour);
+                            float nominalHeight, const juce::String& language, juce::Colour colour);
 
     // An installed family or a face of a collection by family name; null when there is none.
     juce::Typeface::Ptr familyTypeface(const juce::String& family, bool bold);
@@ -117,6 +124,8 @@ private:
     std::map<juce::String, juce::Typeface::Ptr> resolved;
     std::map<juce::String, juce::Typeface::Ptr> families;
     std::map<juce::String, juce::Typeface::Ptr> byCharacterScript;
+    // Keeps each measured typeface alive, so that its address is never reused for another.
+    std::map<std::pair<juce::Typeface*, Script>, std::pair<juce::Typeface::Ptr, float>> corrections;
     juce::StringArray installedNames;
     bool installedKnown = false;
     std::vector<CollectionFace> faces;

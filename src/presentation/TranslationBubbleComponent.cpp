@@ -113,14 +113,25 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
 
     auto& fonts = FontResolver::instance();
     const auto font = fonts.fontForText(textFontName, textLanguage, text, fontHeight, false);
-    shownText = {};
-    shownText.setWordWrap(juce::AttributedString::byWord);
     const bool rightToLeft = settings.translationCatalog != nullptr && settings.translationCatalog->isTargetRightToLeft();
-    shownText.setJustification(rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    fonts.appendWithFallback(shownText, text, font, textLanguage, juce::Colours::black);
+    const auto justification = rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft;
+    auto attributed = [&](const juce::String& content)
+    {
+        juce::AttributedString result;
+        result.setWordWrap(juce::AttributedString::byWord);
+        result.setJustification(justification);
+        fonts.appendWithFallback(result, content, font, fontHeight, textLanguage, juce::Colours::black);
+        return result;
+    };
+    // Translations into a right-to-left language, and the interface texts of a right-to-left
+    // interface, come in visual order: their lines are cut from the right (wrapRightToLeft).
+    const bool visualOrder = success ? rightToLeft
+                                     : settings.interfaceCatalog != nullptr && settings.interfaceCatalog->isInterfaceRightToLeft();
+    auto measure = [&font](const juce::String& line) { return font.getStringWidthFloat(line); };
 
     minimumContentWidth = BubbleMeasures::minimumContentWidth;
     labelWidth = 0;
+    labelHeight = 0;
 
     if (detectedLanguage.isNotEmpty())
     {
@@ -142,21 +153,39 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
             labelDetectedSourceLanguage.setFont(labelFont);
             labelDetectedSourceLanguage.setText(labelText, juce::dontSendNotification);
             labelWidth = (int) std::ceil(labelFont.getStringWidthFloat(labelText));
+            labelHeight = (int) labelFont.getHeight();
             minimumContentWidth = minimumContentWidthFor(labelWidth);
         }
     }
 
     const int layoutWidth = layoutWidthFor(scale, labelWidth);
-    const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
+    if (visualOrder)
     {
-        juce::TextLayout trial;
-        trial.createLayout(shownText, (float) trialWidth);
-        std::vector<float> lengths;
-        for (int i = 0; i < trial.getNumLines(); ++i)
-            lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
-        return lengths;
-    });
-    textLayout.createLayout(shownText, (float) width);
+        const int width = balancedLayoutWidth(layoutWidth, labelWidth, [&](int trialWidth)
+        {
+            std::vector<float> lengths;
+            for (const auto& line : wrapRightToLeft(text, (float) trialWidth, measure))
+                lengths.push_back(measure(line));
+            return lengths;
+        });
+        shownText = attributed(wrapRightToLeft(text, (float) width, measure).joinIntoString("\n"));
+        // The lines are final: the layout must not wrap them again.
+        textLayout.createLayout(shownText, 1.0e6f);
+    }
+    else
+    {
+        shownText = attributed(text);
+        const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
+        {
+            juce::TextLayout trial;
+            trial.createLayout(shownText, (float) trialWidth);
+            std::vector<float> lengths;
+            for (int i = 0; i < trial.getNumLines(); ++i)
+                lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
+            return lengths;
+        });
+        textLayout.createLayout(shownText, (float) width);
+    }
 
     const bool useSavedPosition = settings.bubblePositionFlag == 1 && (savedPosition.x != -1 || savedPosition.y != -1);
     placeAt(useSavedPosition ? savedPosition : juce::Point<int>(x, y));
@@ -167,7 +196,6 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
 
     if (detectedLanguage.isNotEmpty())
     {
-        const int labelHeight = (int) fontHeight;
         labelDetectedSourceLanguage.setBounds(getWidth() / 2 - labelWidth / 2, getHeight() - labelHeight - 12, labelWidth,
                                               labelHeight);
         labelDetectedSourceLanguage.setVisible(true);
@@ -195,7 +223,7 @@ void TranslationBubbleComponent::closeBubble()
 void TranslationBubbleComponent::getContentSize(int& width, int& height)
 {
     const auto size = contentSizeFor(textLayout.getWidth(), textLayout.getHeight(), minimumContentWidth, headerHeight,
-                                     labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight));
+                                     labelAreaFor(detectedLanguage.isNotEmpty(), labelHeight));
     width = size.x;
     height = size.y;
 }
@@ -243,7 +271,7 @@ void TranslationBubbleComponent::setInterfaceFontFactor(const juce::String& font
 void TranslationBubbleComponent::paintContent(juce::Graphics& g, int width, int height)
 {
     g.setColour(juce::Colours::black);
-    const int labelArea = labelAreaFor(detectedLanguage.isNotEmpty(), (int) fontHeight);
+    const int labelArea = labelAreaFor(detectedLanguage.isNotEmpty(), labelHeight);
     const juce::Rectangle<float> area(0.0f, (float) headerHeight, (float) (width - 6),
                                       (float) (height - 6 - headerHeight - labelArea));
     // The text block sits in the middle; its lines keep their own alignment inside it.

@@ -76,7 +76,8 @@ private:
     juce::Label labelDetectedSourceLanguage { "labelDetectedSourceLanguage" };
 
     int labelWidth = 0;
-    float fontHeight = 17.0f;
+    int labelHeight = 0;     // the label font's height, truncated
+    float fontHeight = 17.0f; // nominal: the font height rules' figure
     juce::String textFontName;
     juce::Image renderedSkin;
     juce::RectangleList<int> windowOutline;

@@ -229,3 +229,32 @@ TEST(BubbleContent, LineBalancingNarrowsUntilTheLastLineIsFull)
     EXPECT_EQ(balancedLayoutWidth(480, 480, recording), 480);
     EXPECT_TRUE(tried.empty());
 }
+
+TEST(RightToLeftLines, SentencesStartLinesAndLongOnesAreCutFromTheRight)
+{
+    // Ten pixels a character. Letters stand for right-to-left words in visual order: a reader
+    // starts at the right end, so "!three two one" reads "one two three!".
+    auto measure = [](const juce::String& text) { return 10.0f * (float) text.length(); };
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        float width;
+        juce::StringArray lines;
+    };
+    const Case cases[] = {
+        { "all fits", "!three two one.five four", 1000.0f, { "!three two one", ".five four" } },
+        { "long sentences", "!three two one.five four ", 80.0f, { "two one", "!three", "four", ".five" } },
+        { "a mark inside a number", "!is 3.5 pi", 1000.0f, { "!is 3.5 pi" } },
+        { "a run of marks", "?!why .so", 1000.0f, { "?!why", ".so" } },
+        { "given lines are kept", "!one\n\n?two", 1000.0f, { "!one", "", "?two" } },
+        { "a word wider than the width", "abcdefghijkl", 50.0f, { "abcdefghijkl" } },
+        { "the last word alone", "xx abcdefghijkl", 50.0f, { "abcdefghijkl", "xx" } },
+        { "no mark at all", "c b a", 20.0f, { "a", "b", "c" } },
+        { "the longest right end that fits", "c b a", 30.0f, { "b a", "c" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wrapRightToLeft(juce::String(c.text), c.width, measure).joinIntoString("|"),
+                  c.lines.joinIntoString("|"))
+            << c.what;
+}

@@ -187,7 +187,7 @@ TEST(FontResolver, CharactersTheFontLacksGoToAFontThatHasThem)
     const auto font = resolver.fontFor("Angsana New", "Thai", 28.0f, false);
     const auto text = utf8("สวัสดี Linux 2024 ครับ");
     juce::AttributedString shown;
-    resolver.appendWithFallback(shown, text, font, "Thai", juce::Colours::black);
+    resolver.appendWithFallback(shown, text, font, 28.0f, "Thai", juce::Colours::black);
 
     juce::String joined;
     for (int i = 0; i < shown.getNumAttributes(); ++i)
@@ -197,7 +197,8 @@ TEST(FontResolver, CharactersTheFontLacksGoToAFontThatHasThem)
         joined += run;
         EXPECT_EQ(missingCharacters(*attribute.font.getTypefacePtr(), run), "")
             << run << " in " << attribute.font.getTypefaceName();
-        EXPECT_FLOAT_EQ(attribute.font.getHeight(), 28.0f);
+        EXPECT_GE(attribute.font.getHeight(), 28.0f * 0.7f);
+        EXPECT_LE(attribute.font.getHeight(), 28.0f * 1.5f);
     }
     EXPECT_EQ(joined, text);
     EXPECT_GE(shown.getNumAttributes(), 2);
@@ -209,4 +210,33 @@ TEST(FontResolver, ATextInAnotherScriptThanTheLanguageGetsAFontForThatScript)
     const auto text = utf8("日本語のテキスト");
     const auto font = resolver.fontForText("Century Gothic", "English", text, 17.0f, false);
     EXPECT_EQ(missingCharacters(*font.getTypefacePtr(), text), "") << font.getTypefaceName();
+}
+
+TEST(FontResolver, StandInsAreSizedLikeTheFontsTheHeightsWereChosenFor)
+{
+    // A letter of the script and the share of the nominal height it fills in the named fonts.
+    struct Case
+    {
+        const char* language;
+        const char* font;
+        juce::juce_wchar letter;
+        float designed;
+    };
+    const Case cases[] = {
+        { "English", "Century Gothic", 'H', 0.6f },      { "Russian", "Times New Roman", 'H', 0.6f },
+        { "Arabic", "Times New Roman", 0x0627, 0.5f },   { "Hebrew", "Times New Roman", 0x05D4, 0.45f },
+        { "Hindi", "Mangal", 0x0915, 0.45f },            { "Thai", "Angsana New", 0x0E01, 0.3f },
+        { "Japanese", "MS Gothic", 0x65E5, 0.75f },      { "Korean", "Batang", 0xD55C, 0.75f },
+    };
+    auto& resolver = FontResolver::instance();
+    for (const auto& c : cases)
+    {
+        const auto font = resolver.fontFor(c.font, c.language, 20.0f, false);
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(font, juce::String::charToString(c.letter), 0.0f, 0.0f);
+        juce::Path ink;
+        glyphs.createPath(ink);
+        const auto height = ink.getBounds().getHeight();
+        EXPECT_NEAR(height, 20.0f * c.designed, 20.0f * c.designed * 0.12f) << c.language << " in " << font.getTypefaceName();
+    }
 }
