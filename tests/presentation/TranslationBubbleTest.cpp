@@ -226,6 +226,15 @@ TEST_F(BubbleOnScreen, WithoutADetectedLanguageThereIsNoLabel)
     EXPECT_EQ(bubble->getDetectedLanguage(), "");
 }
 
+TEST_F(BubbleOnScreen, WithoutItsSkinItIsAPlainRectangle)
+{
+    bubble = std::make_unique<TranslationBubbleComponent>(*settings, juce::Image(), nullptr);
+    setTarget("de");
+    bubble->showTranslation(200, 200, "Hallo", "", true);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->getWindowOutline().getBounds(), bubble->getLocalBounds());
+}
+
 TEST_F(BubbleOnScreen, ItsCornersLetClicksThrough)
 {
     setTarget("de");
