@@ -245,6 +245,9 @@ void TranslationBubbleComponent::placeAt(juce::Point<int> point)
 
     renderedSkin = renderBubbleSkin(skin, size.x, size.y);
     windowOutline = opaqueOutline(renderedSkin, 128);
+    // Without its skin the bubble is a plain rectangle rather than an empty shape.
+    if (windowOutline.isEmpty())
+        windowOutline = juce::RectangleList<int>(juce::Rectangle<int>(size.x, size.y));
     setBounds(bounds);
     applyWindowShape(*this, windowOutline);
 }
@@ -253,6 +256,8 @@ void TranslationBubbleComponent::paint(juce::Graphics& g)
 {
     if (renderedSkin.isValid())
         g.drawImageAt(renderedSkin, 0, 0);
+    else
+        g.fillAll(juce::Colour(0xfff3f0f3));
 
     int contentWidth = 0, contentHeight = 0;
     getContentSize(contentWidth, contentHeight);

@@ -226,6 +226,15 @@ TEST_F(BubbleOnScreen, WithoutADetectedLanguageThereIsNoLabel)
     EXPECT_EQ(bubble->getDetectedLanguage(), "");
 }
 
+TEST_F(BubbleOnScreen, WithoutItsSkinItIsAPlainRectangle)
+{
+    bubble = std::make_unique<TranslationBubbleComponent>(*settings, juce::Image(), nullptr);
+    setTarget("de");
+    bubble->showTranslation(200, 200, "Hallo", "", true);
+    EXPECT_TRUE(bubble->isVisible());
+    EXPECT_EQ(bubble->getWindowOutline().getBounds(), bubble->getLocalBounds());
+}
+
 TEST_F(BubbleOnScreen, ItsCornersLetClicksThrough)
 {
     setTarget("de");
@@ -373,6 +382,33 @@ TEST_F(BubbleOnScreen, MessagesUseTheInterfaceFontAndRightToLeftTargetsAlignRigh
     settings->translationFontScaleFactor = 1.5f;
     bubble->showTranslation(100, 100, utf8("नमस्ते"), "", true);
     EXPECT_FLOAT_EQ(bubble->getTextFontHeight(), 33.0f) << "mangal at 1.5";
+}
+
+TEST_F(BubbleOnScreen, PaintingLeavesTheInterfaceFontFactorOfTheInterfaceFont)
+{
+    // The look's text drawing follows the target language's font while the bubble draws its
+    // text, and the interface language's font afterwards.
+    struct RecordingLook : OldSchoolLookAndFeel
+    {
+        std::vector<float> factorsAtLabels;
+        void drawLabel(juce::Graphics& g, juce::Label& label) override
+        {
+            factorsAtLabels.push_back(interfaceFontFactor);
+            OldSchoolLookAndFeel::drawLabel(g, label);
+        }
+    } recording;
+    bubble->setLookAndFeel(&recording);
+    setTarget("hi"); // mangal: 0.85
+    bubble->showTranslation(100, 100, utf8("नमस्ते"), "en", true);
+    recording.interfaceFontFactor = 0.5f;
+
+    juce::Image canvas(juce::Image::ARGB, bubble->getWidth(), bubble->getHeight(), true);
+    juce::Graphics g(canvas);
+    bubble->paintEntireComponent(g, false);
+    EXPECT_FLOAT_EQ(recording.interfaceFontFactor, 1.0f);
+    ASSERT_FALSE(recording.factorsAtLabels.empty());
+    EXPECT_FLOAT_EQ(recording.factorsAtLabels.back(), 1.0f) << "the label is drawn after the text";
+    bubble->setLookAndFeel(nullptr);
 }
 
 TEST_F(BubbleOnScreen, EveryLanguageIsDrawnWithoutMissingGlyphs)
