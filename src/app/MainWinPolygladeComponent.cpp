@@ -63,6 +63,7 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
     // The carried font stands in for "Century Gothic" where that is not installed; it is
     // registered here, once, for the life of the process.
     OldSchoolLookAndFeel::carriedTypeface();
+    lookAndFeel.interfaceLanguage = settings->interfaceLanguage;
     lookAndFeel.setInterfaceTypeface(typeface);
     lookAndFeel.interfaceFontHeight = polyglade::fontHeightFor(settings->interfaceLanguage, typeface, false, 1.0f);
     lookAndFeel.interfaceFontFactor = polyglade::interfaceFontFactorFor(typeface);

@@ -1,6 +1,7 @@
 #include "app/OldSchoolLookAndFeel.h"
 #include "app/PlatformGlue.h"
 #include "app/ResourceImage.h"
+#include "presentation/FontResolver.h"
 
 namespace
 {
@@ -66,6 +67,11 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& f
     auto name = font.getTypefaceName();
     if (name == juce::Font::getDefaultSansSerifFontName() || name == juce::Font::getDefaultSerifFontName())
         name = interfaceTypeface;
+
+    // The same rule as for translations: the named font when it holds the interface
+    // language's letters, else a font for its script.
+    if (interfaceLanguage.isNotEmpty())
+        return polyglade::FontResolver::instance().typefaceFor(name, interfaceLanguage, font.isBold());
 
     if (isCenturyGothic(name) && !installed(name))
         if (auto carried = carriedTypeface())

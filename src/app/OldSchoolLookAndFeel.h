@@ -13,6 +13,9 @@ public:
     float interfaceFontHeight = 17.0f;
     float interfaceFontFactor = 1.0f;
     juce::String interfaceTypeface = "Century Gothic";
+    // English name of the interface language: fonts are resolved to a face that holds its
+    // letters. Empty: fonts are taken as named.
+    juce::String interfaceLanguage;
 
     void setInterfaceTypeface(const juce::String& name);
 

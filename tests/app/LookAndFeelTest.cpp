@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/OldSchoolLookAndFeel.h"
+#include "presentation/FontResolver.h"
 
 TEST(OldSchoolLookAndFeel, CenturyGothicResolvesToTheCarriedFontWhenNotInstalled)
 {
@@ -20,4 +21,22 @@ TEST(OldSchoolLookAndFeel, CenturyGothicResolvesToTheCarriedFontWhenNotInstalled
     auto byDefault = lookAndFeel.getTypefaceForFont(juce::Font(17.0f));
     ASSERT_NE(byDefault, nullptr);
     EXPECT_EQ(byDefault->getName(), "TeX Gyre Adventor");
+}
+
+TEST(OldSchoolLookAndFeel, InterfaceFontsHoldTheInterfaceLanguagesLetters)
+{
+    OldSchoolLookAndFeel lookAndFeel;
+    const struct { const char* language; const char* font; const char* sample; } cases[] = {
+        { "Russian", "Century Gothic", "\xd0\x9e\xd0\xba" },
+        { "Japanese", "MS Gothic", "\xe8\xa8\x80\xe8\xaa\x9e" },
+        { "Hebrew", "Times New Roman", "\xd7\xa9\xd7\x9c" },
+    };
+    for (const auto& c : cases)
+    {
+        lookAndFeel.interfaceLanguage = c.language;
+        lookAndFeel.setInterfaceTypeface(c.font);
+        auto typeface = lookAndFeel.getTypefaceForFont(juce::Font(17.0f));
+        ASSERT_NE(typeface, nullptr) << c.language;
+        EXPECT_TRUE(polyglade::missingCharacters(*typeface, juce::String::fromUTF8(c.sample)).isEmpty()) << c.language;
+    }
 }
