@@ -1,3 +1,4 @@
+#include "app/x11/X11Properties.h"
 #include "app/MonitorAreas.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xatom.h>
@@ -9,27 +10,8 @@ namespace
 {
 std::vector<long> cardinals(Display* display, ::Window window, const char* name)
 {
-    std::vector<long> values;
-    const Atom property = XInternAtom(display, name, True);
-    if (property == None)
-        return values;
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1024, False, XA_CARDINAL, &type, &format, &count,
-                           &remaining, &data) == Success && data != nullptr)
-    {
-        if (type == XA_CARDINAL && format == 32)
-        {
-            const auto* items = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count; ++i)
-                values.push_back((long) items[i]);
-        }
-        XFree(data);
-    }
-    return values;
+    const auto values = x11::longListProperty(display, window, name, XA_CARDINAL, 1024);
+    return { values.begin(), values.end() };
 }
 }
 

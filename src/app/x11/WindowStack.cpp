@@ -1,4 +1,5 @@
 #include "app/WindowStack.h"
+#include "app/x11/X11Properties.h"
 #include <juce_events/juce_events.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,47 +17,14 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 std::vector<Window> windowListProperty(Display* display, Window root, const char* name)
 {
-    std::vector<Window> windows;
-    const Atom property = XInternAtom(display, name, True);
-    if (property == None)
-        return windows;
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, property, 0, 65536, False, XA_WINDOW, &type, &format,
-                           &count, &remaining, &data) == Success && data != nullptr)
-    {
-        if (type == XA_WINDOW && format == 32)
-        {
-            const auto* ids = reinterpret_cast<const unsigned long*>(data);
-            windows.assign(ids, ids + count);
-        }
-        XFree(data);
-    }
-    return windows;
+    const auto ids = x11::longListProperty(display, root, name, XA_WINDOW);
+    return { ids.begin(), ids.end() };
 }
 
 long cardinalProperty(Display* display, Window window, const char* name)
 {
-    const Atom property = XInternAtom(display, name, True);
-    if (property == None)
-        return -1;
-
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success && data != nullptr)
-    {
-        if (type == XA_CARDINAL && format == 32 && count == 1)
-            value = (long) *reinterpret_cast<const unsigned long*>(data);
-        XFree(data);
-    }
-    return value;
+    const auto values = x11::longListProperty(display, window, name, XA_CARDINAL, 1);
+    return values.size() == 1 ? (long) values[0] : -1;
 }
 
 // The program's windows carry its name as WM_CLASS when an application object made them;
