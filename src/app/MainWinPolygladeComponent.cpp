@@ -223,3 +223,11 @@ juce::String MainWinPolygladeComponent::reorderSentencesForDisplay(const juce::S
 {
     return polyglade::reorderSentencesForDisplay(visualText);
 }
+
+bool MainWinPolygladeComponent::restartThroughUpdater()
+{
+    // A new copy cannot simply be started here: it would meet this process's
+    // single-instance lock and end. The updater, which waits for this process to end,
+    // does the restart once it is built.
+    return false;
+}

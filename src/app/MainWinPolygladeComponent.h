@@ -34,6 +34,12 @@ public:
     // Undoes what assembleWindow made; called by the shutdown routine.
     void dismantleWindow();
 
+    // Starts the program anew once this process has ended (after an interface-language
+    // change, or when the capture's watchdog finds the hooks dead). The caller asks the
+    // application to quit afterwards, whatever the result. True when the restart is on
+    // its way.
+    bool restartThroughUpdater();
+
     // The function of the FriBidi library the right-to-left conversion calls, or null.
     polyglade::FribidiLog2Vis fribidi_log2vis = nullptr;
     polyglade::FribidiLog2Vis visualOrderFunction() const override { return fribidi_log2vis; }
