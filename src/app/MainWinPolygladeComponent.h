@@ -9,16 +9,21 @@
 #include "presentation/RightToLeftText.h"
 #include "presentation/TranslationBubbleComponent.h"
 #include "settings/SettingsStore.h"
+#include "settingswindow/SettingsWindowHost.h"
 #include "translation/CCurlLibrary.h"
 #include "translation/TranslationHost.h"
 #include "translation/TranslationWorkflow.h"
+#include <functional>
+
+class CTabbedComponent;
 
 // The main window, and the owner of the program's state: settings, catalogs, the
 // written-out libraries, the network library, the tray icon and the bubble.
 class MainWinPolygladeComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public polyglade::VisualOrderSource,
-                                  public polyglade::TranslationHost
+                                  public polyglade::TranslationHost,
+                                  public polyglade::SettingsWindowHost
 {
 public:
     MainWinPolygladeComponent();
@@ -99,6 +104,28 @@ public:
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;
+
+    // ---- Settings window ----
+    // The four tabs in the middle of the main window; a child, made by assembleWindow.
+    CTabbedComponent* settingsTabs = nullptr;
+
+    // The minimise button's action, also run by the Apply buttons: after an interface-
+    // language change the program restarts in the new language; otherwise both Apply
+    // buttons are disabled and the main window is hidden.
+    void minimiseOrRestart();
+
+    // The hotkey chosen in the settings window; the capture watches it from the next key
+    // press on through onHotkeyChanged.
+    void setHotkeyFromIndex(int hotkeyIndex) override;
+    std::function<void(int)> onHotkeyChanged;
+
+    // SettingsWindowHost
+    polyglade::SettingsStore& settingsStore() override { return *settings; }
+    OldSchoolLookAndFeel& interfaceLook() override { return lookAndFeel; }
+    void applySettingsAndMinimise() override { minimiseOrRestart(); }
+    bool isTrayArrowFlashing() const override { return trayArrow != nullptr && trayArrow->flashing; }
+    void flashTrayArrow() override;
+    // ---- end settings window ----
 
 private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
