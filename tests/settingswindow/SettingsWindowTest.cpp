@@ -2,6 +2,7 @@
 #include "settingswindow/HotkeyNames.h"
 #include "settingswindow/InstructionText.h"
 #include "settingswindow/SpeakerOrder.h"
+#include "settingswindow/StartupShortcut.h"
 #include "settingswindow/SystemLaunch.h"
 #include <gtest/gtest.h>
 
@@ -140,8 +141,11 @@ TEST(SettingsTabs, DefaultsShowAutomaticNothingExtraAndTheFirstHotkey)
 TEST(SettingsTabs, TogglesStoreTheirKeysAndEnableApply)
 {
     Fixture fixture;
+#ifndef _WIN32
+    // The start-up entry goes to a folder of the test's own.
     test::TemporaryFolder config;
     setenv("XDG_CONFIG_HOME", config.folder().getFullPathName().toRawUTF8(), 1);
+#endif
 
     FakeSettingsOwner owner("English");
     auto tabs = owner.makeTabs();
@@ -174,7 +178,9 @@ TEST(SettingsTabs, TogglesStoreTheirKeysAndEnableApply)
         }
     }
     EXPECT_TRUE(settings.showInfoAtStart) << "the start toggle writes the file only";
+#ifndef _WIN32
     unsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 TEST(SettingsTabs, EveryChangeEnablesBothApplyButtonsAndApplyAsksTheOwner)
@@ -429,7 +435,10 @@ TEST(SpeakerOrder, LettersWithMarksSortBesideTheirBaseLetter)
              Case { "Spanish", { "Zulú", "Árabe", "Alemán", "Búlgaro" }, { "Alemán", "Árabe", "Búlgaro", "Zulú" } },
              Case { "Czech", { "Čeština", "Dánština", "Angličtina", "Chorvatština" },
                     { "Angličtina", "Čeština", "Dánština", "Chorvatština" } },
+#ifndef _WIN32
+             // Wine's collation does not tell the two Turkish capitals I and İ apart.
              Case { "Turkish", { "İngilizce", "Japonca", "Almanca", "Irkça" }, { "Almanca", "Irkça", "İngilizce", "Japonca" } },
+#endif
              Case { "Swedish", { "Östra", "Arabiska", "Zulu" }, { "Arabiska", "Zulu", "Östra" } },
          })
     {
@@ -522,3 +531,78 @@ TEST(Mail, MailtoAddressEncodesSubjectAndBody)
     EXPECT_EQ(mailtoAddress("a&b@x?y", "s", "b"), "mailto:a%26b@x%3Fy?subject=s&body=b")
         << "an address cannot add fields of its own";
 }
+
+TEST(SettingsTabs, ShowTheNotificationAreaFlashesTheArrowOnceAtATime)
+{
+    Fixture fixture;
+    FakeSettingsOwner owner("English");
+    auto tabs = owner.makeTabs();
+    auto* button = tabs->instructionsPage()->showTrayButton;
+    bool disabledDuringFlash = false;
+    owner.onFlash = [&] { disabledDuringFlash = !button->isEnabled(); };
+
+    clickAndDeliver(*button);
+    EXPECT_EQ(owner.flashes, 1);
+    EXPECT_TRUE(disabledDuringFlash);
+    EXPECT_TRUE(button->isEnabled()) << "enabled again once the flash is over";
+
+    owner.flashing = true; // a flash still running
+    clickAndDeliver(*button);
+    EXPECT_EQ(owner.flashes, 1);
+}
+
+#ifndef _WIN32
+TEST(SettingsTabs, AMovedExecutableGetsItsStartupEntryRenewed)
+{
+    Fixture fixture;
+    test::TemporaryFolder config;
+    setenv("XDG_CONFIG_HOME", config.folder().getFullPathName().toRawUTF8(), 1);
+    const auto entry = startupEntryFile();
+    ASSERT_EQ(createShortcut(entry, juce::File("/old/place/Polyglade")), 0);
+
+    struct Case
+    {
+        bool startWithSystem;
+        bool renewed;
+    };
+    for (const auto& c : { Case { false, false }, Case { true, true } })
+    {
+        SCOPED_TRACE(c.startWithSystem);
+        FakeSettingsOwner owner("English", [&](juce::PropertiesFile& file)
+        {
+            file.setValue(SettingsKeys::lastFileLocation, "/old/place/Polyglade");
+            file.setValue(SettingsKeys::startWithWindows, c.startWithSystem);
+        });
+        auto tabs = owner.makeTabs();
+        EXPECT_EQ(entry.loadFileAsString().contains(runningExecutable().getFullPathName()), c.renewed);
+        EXPECT_EQ(tabs->settingsPage()->startToggle->getToggleState(), c.startWithSystem);
+        EXPECT_EQ(owner.settings->file().getValue(SettingsKeys::lastFileLocation), "/old/place/Polyglade")
+            << "the first recorded place stays";
+    }
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Mail, TheAddressReachesXdgOpenAsOneArgumentWithoutAShell)
+{
+    test::TemporaryFolder bin;
+    const auto record = bin.file("arguments");
+    const auto script = bin.file("xdg-open");
+    script.replaceWithText("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.getFullPathName() + "'\n", false, false, "\n");
+    script.setExecutePermission(true);
+    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", {});
+    setenv("PATH", (bin.folder().getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    const auto address = juce::String("a;touch ") + bin.file("injected").getFullPathName() + "@x";
+    EXPECT_TRUE(composeMail(address, "Polyglade 1.62", "Dear Mr. Kelm,"));
+    for (int i = 0; i < 100 && !record.existsAsFile(); ++i)
+        juce::Thread::sleep(20);
+    juce::Thread::sleep(50);
+    setenv("PATH", path.toRawUTF8(), 1);
+
+    juce::StringArray lines;
+    lines.addLines(record.loadFileAsString().trimEnd());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], mailtoAddress(address, "Polyglade 1.62", "Dear Mr. Kelm,"));
+    EXPECT_FALSE(bin.file("injected").exists());
+}
+#endif

@@ -11,7 +11,7 @@ juce::File startupEntryFile()
     wchar_t buffer[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_STARTUP, FALSE))
         return {};
-    const juce::File folder(juce::String(buffer));
+    const juce::File folder { juce::String(buffer) };
     if (!folder.isDirectory())
         return {};
     return folder.getChildFile("Polyglade.lnk");

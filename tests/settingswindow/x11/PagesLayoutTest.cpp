@@ -1,4 +1,4 @@
-#include "TestHost.h"
+#include "../TestHost.h"
 #include "presentation/FontResolver.h"
 #include <gtest/gtest.h>
 
