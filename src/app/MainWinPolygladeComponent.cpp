@@ -1,5 +1,6 @@
 #include "app/MainWinPolygladeComponent.h"
 #include "app/WindowShape.h"
+#include "settingswindow/CTabbedComponent.h"
 
 namespace
 {
@@ -140,11 +141,20 @@ void MainWinPolygladeComponent::assembleWindow()
     minimise->addListener(this);
     minimise->setTooltip(juce::translate("Minimieren in den Infobereich"));
     close->setTooltip(juce::translate(juce::String::fromUTF8("Schlie\xc3\x9f" "en")));
+
+    // Settings window: the tabs fill the middle of the picture.
+    settingsTabs = new CTabbedComponent(*this, width - 88, height - 290,
+                                        settings->interfaceCatalog->isInterfaceRightToLeft()
+                                            ? CTabbedComponent::TabsAtTopRightToLeft
+                                            : (int) juce::TabbedButtonBar::TabsAtTop);
+    settingsTabs->setBounds(44, 245, width - 88, height - 290);
+    addAndMakeVisible(settingsTabs);
 }
 
 void MainWinPolygladeComponent::dismantleWindow()
 {
     deleteAllChildren();
+    settingsTabs = nullptr;
     closeButton = nullptr;
     minimiseButton = nullptr;
     mainPicture.free();
@@ -169,9 +179,33 @@ void MainWinPolygladeComponent::buttonClicked(juce::Button* button)
     }
     else if (button == minimiseButton)
     {
-        setVisible(false);
+        minimiseOrRestart();
     }
 }
+
+// ---- Settings window ----
+
+void MainWinPolygladeComponent::minimiseOrRestart()
+{
+    if (settings->interfaceLanguageChanged)
+    {
+        restartThroughUpdater();
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+        return;
+    }
+    if (settingsTabs != nullptr)
+        settingsTabs->setApplyButtonsEnabled(false);
+    setVisible(false);
+}
+
+void MainWinPolygladeComponent::flashTrayArrow()
+{
+    if (trayArrow != nullptr)
+        trayArrow->flashTrayArrow();
+}
+
+// ---- end settings window ----
 
 // ---- What the translation workflow needs of the program ----
 

@@ -16,9 +16,13 @@
 #include "presentation/RightToLeftText.h"
 #include "presentation/TranslationBubbleComponent.h"
 #include "settings/SettingsStore.h"
+#include "settingswindow/SettingsWindowHost.h"
 #include "translation/CCurlLibrary.h"
 #include "translation/TranslationHost.h"
 #include "translation/TranslationWorkflow.h"
+#include <functional>
+
+class CTabbedComponent;
 
 // The main window, and the owner of the program's state: settings, catalogs, the
 // written-out libraries, the network library, the tray icon and the bubble.
@@ -26,7 +30,8 @@ class MainWinPolygladeComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public polyglade::VisualOrderSource,
                                   public polyglade::TranslationHost,
-                                  public polyglade::CaptureHost
+                                  public polyglade::CaptureHost,
+                                  public polyglade::SettingsWindowHost
 {
 public:
     MainWinPolygladeComponent();
@@ -84,8 +89,8 @@ public:
     // the system's hooks could not be installed and the program runs without capture.
     int installCapture();
     void removeCapture();
-    // The hotkey from a "HotkeyIndex", in force at once.
-    void setHotkeyFromIndex(int hotkeyIndex);
+    // The hotkey from a "HotkeyIndex", in force at once (start-up and the settings window).
+    void setHotkeyFromIndex(int hotkeyIndex) override;
 
     juce::String capturedSelection;
     polyglade::WindowId captureTargetWindow = 0;
@@ -126,6 +131,24 @@ public:
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;
+
+    // ---- Settings window ----
+    // The four tabs in the middle of the main window; a child, made by assembleWindow.
+    CTabbedComponent* settingsTabs = nullptr;
+
+    // The minimise button's action, also run by the Apply buttons: after an interface-
+    // language change the program restarts in the new language; otherwise both Apply
+    // buttons are disabled and the main window is hidden.
+    void minimiseOrRestart();
+
+
+    // SettingsWindowHost
+    polyglade::SettingsStore& settingsStore() override { return *settings; }
+    OldSchoolLookAndFeel& interfaceLook() override { return lookAndFeel; }
+    void applySettingsAndMinimise() override { minimiseOrRestart(); }
+    bool isTrayArrowFlashing() const override { return trayArrow != nullptr && trayArrow->flashing; }
+    void flashTrayArrow() override;
+    // ---- end settings window ----
 
 private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
