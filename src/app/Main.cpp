@@ -41,6 +41,16 @@ public:
                                    polyglade::LocalServiceLauncher::serviceBesideExecutable());
 #endif
 
+        // The update check: it may hand over to the updater, and then this start ends here.
+        int updateAnswer = 1;
+        while ((updateAnswer = central->checkForUpdate()) == 1)
+            ;
+        if (updateAnswer < 0)
+        {
+            quit();
+            return;
+        }
+
         if (central->settings->showInfoAtStart)
         {
             central->setVisible(true);
