@@ -262,10 +262,8 @@ bool MainWinPolygladeComponent::restartThroughUpdater()
     // A new copy cannot simply be started here: it would meet this process's
     // single-instance lock and end. The updater waits for this process to end first.
 #ifdef _WIN32
-    const auto updater = polyglade::programFolder().getChildFile("restart.exe");
-    // A copy left by an earlier version is used as it is.
-    if (!updater.existsAsFile())
-        polyglade::extractResource(132, "EXE", updater);
+    const auto updater = polyglade::restartUpdater(polyglade::programFolder(), [](const juce::File& file)
+                                                   { polyglade::extractResource(132, "EXE", file); });
 #else
     const auto updater = updaterBesideExecutable();
 #endif

@@ -17,6 +17,15 @@ juce::String joinQuoted(const juce::StringArray& arguments)
     return quoted.joinIntoString(" ");
 }
 
+juce::File restartUpdater(const juce::File& programFolder, const std::function<void(const juce::File&)>& writeOut)
+{
+    programFolder.createDirectory();
+    const auto updater = programFolder.getChildFile("restart.exe");
+    if (!updater.existsAsFile())
+        writeOut(updater);
+    return updater;
+}
+
 bool launchUpdater(const juce::File& updater, const juce::String& programName, const juce::File& programFolder,
                    const juce::File& executable, const juce::String& hookLibraryPath, bool& interfaceLanguageChanged)
 {

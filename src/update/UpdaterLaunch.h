@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <juce_core/juce_core.h>
 
 namespace polyglade
@@ -20,6 +21,11 @@ juce::String joinQuoted(const juce::StringArray& arguments);
 // path otherwise. True when the updater started.
 bool launchUpdater(const juce::File& updater, const juce::String& programName, const juce::File& programFolder,
                    const juce::File& executable, const juce::String& hookLibraryPath, bool& interfaceLanguageChanged);
+
+// The updater copy for restarts, "restart.exe" in the program folder (Windows): written
+// with `writeOut` only when it is missing, so a copy left by an earlier version is used as
+// it is.
+juce::File restartUpdater(const juce::File& programFolder, const std::function<void(const juce::File&)>& writeOut);
 
 namespace detail
 {

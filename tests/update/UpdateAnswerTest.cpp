@@ -83,3 +83,23 @@ TEST(UpdaterArguments, FourQuotedArgumentsInOrder)
     EXPECT_EQ(arguments[1], folder.getChildFile("Polyglade_.exe").getFullPathName());
     EXPECT_EQ(joinQuoted(arguments), "\"4242\" \"" + arguments[1] + "\" \"" + arguments[2] + "\" \"JUST_RESTART\"");
 }
+
+TEST(UpdaterArguments, RestartCopyIsWrittenOnlyWhenMissing)
+{
+    test::TemporaryFolder temporary;
+    const auto folder = temporary.file("Polyglade");
+    int writes = 0;
+    auto writeOut = [&writes](const juce::File& file)
+    {
+        ++writes;
+        file.replaceWithText("updater of this version");
+    };
+    const auto first = restartUpdater(folder, writeOut);
+    EXPECT_EQ(first, folder.getChildFile("restart.exe"));
+    EXPECT_EQ(writes, 1);
+
+    first.replaceWithText("updater of an earlier version");
+    EXPECT_EQ(restartUpdater(folder, writeOut), first);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(first.loadFileAsString(), "updater of an earlier version");
+}
