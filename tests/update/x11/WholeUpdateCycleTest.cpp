@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -98,6 +100,12 @@ TEST(WholeUpdateCycle, ProgramIsReplacedByTheSignedNewVersionAndRestarted)
     const pid_t pid = fork();
     if (pid == 0)
     {
+        // JUCE keeps the single-instance lock in /var/tmp, one for the whole machine: a
+        // Polyglade that anybody else runs meanwhile would end this start at once. Where
+        // the test may, the program (and the updater and new version after it) get a
+        // /var/tmp of their own.
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+            mount("tmpfs", "/var/tmp", "tmpfs", 0, nullptr);
         setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
         unsetenv("XDG_CONFIG_HOME");
         const auto path = program.getFullPathName().toStdString();
@@ -108,8 +116,6 @@ TEST(WholeUpdateCycle, ProgramIsReplacedByTheSignedNewVersionAndRestarted)
 
     for (int i = 0; i < 500 && !marker.exists(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // JUCE's single-instance lock is one file for the whole machine (/var/tmp): a Polyglade
-    // started by anything else meanwhile makes this start end at once.
     EXPECT_EQ(marker.loadFileAsString(), "1.70 started\n")
         << "the updater started the new version (unless another Polyglade ran on this machine)";
     EXPECT_EQ(program.loadFileAsString(), newVersion.loadFileAsString()) << "the executable holds the new version";
