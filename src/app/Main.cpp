@@ -21,8 +21,6 @@ public:
         central->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         central->setVisible(false);
 
-        central->clipboardBackup = std::make_unique<MainWinPolygladeComponent::ClipboardBackup>();
-
         bool curlInitFailed = false;
         central->curl = std::make_unique<polyglade::CCurlLibrary>(
             polyglade::CCurlLibrary::libraryCandidates(polyglade::programFolder()), curlInitFailed);
@@ -51,6 +49,10 @@ public:
             return;
         }
 
+        // Selection capture, once the main window is on the desktop to receive its messages.
+        central->installCapture();
+        central->setHotkeyFromIndex(central->settings->hotkeyIndex);
+
         if (central->settings->showInfoAtStart)
         {
             central->setVisible(true);
@@ -64,7 +66,7 @@ public:
             return;
 
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        central->clipboardBackup.reset();
+        central->removeCapture();
         // A translation still running is abandoned at once; it must let go of the
         // network library before that goes.
         central->workflow.reset();

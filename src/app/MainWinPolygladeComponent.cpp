@@ -74,12 +74,30 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
     trayIcon = std::make_unique<TaskbarComponent>(*this);
     polyglade::loadResource(bubblePicture, 134, "PNG");
     bubble = std::make_unique<TranslationBubbleComponent>(*settings, bubblePicture.image,
-                                                          [this](bool visible) { bubbleVisible = visible; });
+                                                          [this](bool visible)
+                                                          {
+                                                              bubbleShown = visible;
+                                                              if (captureBackend != nullptr)
+                                                                  captureBackend->escapeWanted(visible || isVisible());
+                                                          });
     trayArrow = std::make_unique<TrayArrow>();
+
+    captureBackend = polyglade::createCaptureBackend();
+    keyboardRules = std::make_unique<polyglade::KeyboardRules>(*captureBackend, captureState);
+    detectionTimer = std::make_unique<CTimerOneShot>([this] { captureSequence->detectionTimerFired(); });
+    cursorTimer = std::make_unique<CTimerOneShotSecond>([this] { captureSequence->cursorTimerFired(); });
+    captureSequence = std::make_unique<polyglade::CaptureSequence>(*captureBackend, *this, captureState, *keyboardRules,
+                                                                   *detectionTimer, *cursorTimer);
 }
 
 MainWinPolygladeComponent::~MainWinPolygladeComponent()
 {
+    removeCapture();
+    captureSequence.reset();
+    cursorTimer.reset();
+    detectionTimer.reset();
+    keyboardRules.reset();
+    captureBackend.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     trayArrow.reset();
     trayIcon.reset();
@@ -185,24 +203,22 @@ polyglade::ServiceLocations MainWinPolygladeComponent::serviceLocations() const
 
 void MainWinPolygladeComponent::restoreClipboardText()
 {
-    if (clipboardBackup != nullptr && clipboardBackup->isSet)
-        juce::SystemClipboard::copyTextToClipboard(clipboardBackup->text);
+    captureSequence->restoreUserClipboard();
 }
 
 void MainWinPolygladeComponent::setClipboardText(const juce::String& text)
 {
-    juce::SystemClipboard::copyTextToClipboard(text);
+    captureSequence->putTranslationOnClipboard(text);
 }
 
 void MainWinPolygladeComponent::sendPasteKeys()
 {
-    // Pasting into the foreground application belongs to the selection capture, which
-    // sends the keys; until it exists no capture can ask for a substitution.
+    captureSequence->sendPasteKeys();
 }
 
 void MainWinPolygladeComponent::removeBusyCursor()
 {
-    // The busy cursor is put up by the selection capture; nothing to remove without it.
+    captureSequence->removeBusyCursor();
 }
 
 juce::Point<int> MainWinPolygladeComponent::mousePosition() const
@@ -297,4 +313,84 @@ int MainWinPolygladeComponent::checkForUpdate()
     { return launchUpdater(updater, programName); };
     setup.dialogs = &dialogs;
     return polyglade::checkForUpdate(setup);
+}
+
+// ---- Selection capture ----
+
+int MainWinPolygladeComponent::installCapture()
+{
+    keyboardRules->reset();
+    keyboardRules->hotkeyCode = polyglade::vk::leftWindows;
+    polyglade::CaptureBackend::Callbacks callbacks;
+    callbacks.bubbleVisible = [this] { return bubbleShown; };
+    callbacks.restartProgram = [this]
+    {
+        // From the watchdog's thread: the restart is started here, the quit is left to
+        // the message thread like every other.
+        restartThroughUpdater();
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
+    if (!captureBackend->install(*this, *keyboardRules, *captureSequence, captureState, std::move(callbacks)))
+        return -1;
+
+    watchdog = std::make_unique<CCheckHookThread>(*captureBackend);
+    watchdog->startThread(juce::Thread::Priority::normal);
+    return 0;
+}
+
+void MainWinPolygladeComponent::removeCapture()
+{
+    watchdog.reset();
+    if (captureSequence != nullptr)
+        captureSequence->shutdown();
+    if (captureBackend != nullptr)
+        captureBackend->remove();
+}
+
+void MainWinPolygladeComponent::setHotkeyFromIndex(int hotkeyIndex)
+{
+    keyboardRules->reset();
+    keyboardRules->hotkeyCode = polyglade::KeyboardRules::hotkeyCodeForIndex(hotkeyIndex);
+    captureBackend->hotkeyChanged(keyboardRules->hotkeyCode);
+}
+
+int MainWinPolygladeComponent::detectionTimeout() const
+{
+    return settings->timeoutDetection;
+}
+
+bool MainWinPolygladeComponent::startTranslation(const juce::String& text, polyglade::WindowId window)
+{
+    capturedSelection = text;
+    captureTargetWindow = window;
+    return workflow != nullptr && workflow->translateCapturedText();
+}
+
+void MainWinPolygladeComponent::showAndRaiseMainWindow()
+{
+    setVisible(true);
+    captureBackend->raiseWindow(*this);
+}
+
+void MainWinPolygladeComponent::openSettingsFile()
+{
+    captureBackend->openDocument(settings->settingsFilePath());
+}
+
+void MainWinPolygladeComponent::closeBubble()
+{
+    if (bubble != nullptr)
+        bubble->closeBubble();
+}
+
+void MainWinPolygladeComponent::hideMainWindow()
+{
+    setVisible(false);
+}
+
+void MainWinPolygladeComponent::visibilityChanged()
+{
+    if (captureBackend != nullptr)
+        captureBackend->escapeWanted(bubbleShown || isVisible());
 }

@@ -6,6 +6,13 @@
 #include "app/ResourceImage.h"
 #include "app/TaskbarComponent.h"
 #include "app/TrayArrow.h"
+#include "capture/CCheckHookThread.h"
+#include "capture/CTimerOneShot.h"
+#include "capture/CaptureBackend.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureSequence.h"
+#include "capture/CaptureState.h"
+#include "capture/KeyboardRules.h"
 #include "presentation/RightToLeftText.h"
 #include "presentation/TranslationBubbleComponent.h"
 #include "settings/SettingsStore.h"
@@ -18,7 +25,8 @@
 class MainWinPolygladeComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public polyglade::VisualOrderSource,
-                                  public polyglade::TranslationHost
+                                  public polyglade::TranslationHost,
+                                  public polyglade::CaptureHost
 {
 public:
     MainWinPolygladeComponent();
@@ -29,6 +37,7 @@ public:
     void assembleWindow();
 
     void paint(juce::Graphics&) override;
+    void visibilityChanged() override;
     void buttonClicked(juce::Button*) override;
 
     // Undoes what assembleWindow made; called by the shutdown routine.
@@ -62,24 +71,32 @@ public:
     std::unique_ptr<TaskbarComponent> trayIcon;
     ResourceImage bubblePicture { true, false, false };
     std::unique_ptr<TranslationBubbleComponent> bubble;
-    bool bubbleVisible = false;
+    bool bubbleShown = false;
     std::unique_ptr<TrayArrow> trayArrow;
 
     // The network library (start-up step 5) and the translation run that uses it.
     std::unique_ptr<polyglade::CCurlLibrary> curl;
     std::unique_ptr<polyglade::TranslationWorkflow> workflow;
 
-    // The clipboard text saved before a capture, put back by restoreClipboardText.
-    struct ClipboardBackup
-    {
-        juce::String text;
-        bool isSet = false;
-    };
-    std::unique_ptr<ClipboardBackup> clipboardBackup;
+    // Selection capture: the system's hooks, the hotkey's rules, the capture through the
+    // clipboard with its two timers, and the watchdog that proves the hooks alive.
+    polyglade::CaptureState captureState;
+    std::unique_ptr<polyglade::CaptureBackend> captureBackend;
+    std::unique_ptr<polyglade::KeyboardRules> keyboardRules;
+    std::unique_ptr<CTimerOneShot> detectionTimer;
+    std::unique_ptr<CTimerOneShotSecond> cursorTimer;
+    std::unique_ptr<polyglade::CaptureSequence> captureSequence;
+    std::unique_ptr<CCheckHookThread> watchdog;
+
+    // Installs the capture on the main window (once it is on the desktop): 0, or -1 when
+    // the system's hooks could not be installed and the program runs without capture.
+    int installCapture();
+    void removeCapture();
+    // The hotkey from a "HotkeyIndex", in force at once.
+    void setHotkeyFromIndex(int hotkeyIndex);
 
     juce::String capturedSelection;
     polyglade::WindowId captureTargetWindow = 0;
-    bool capturePending = false;
 
     // TranslationHost
     int sourceIndex() const override;
@@ -99,11 +116,21 @@ public:
     void setClipboardText(const juce::String& text) override;
     void sendPasteKeys() override;
     void removeBusyCursor() override;
-    void clearCapturePending() override { capturePending = false; }
+    void clearCapturePending() override { captureState.capturePending = false; }
     juce::Point<int> mousePosition() const override;
     void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success) override;
     juce::String toVisualOrder(const juce::String& logicalText) override;
     juce::String reorderSentencesForDisplay(const juce::String& visualText) override;
+
+    // CaptureHost (copyTranslatedTextToClipboard and substituteSelectedTextWithTranslation
+    // serve both hosts)
+    int detectionTimeout() const override;
+    bool startTranslation(const juce::String& text, polyglade::WindowId window) override;
+    void showAndRaiseMainWindow() override;
+    void openSettingsFile() override;
+    void closeBubble() override;
+    void hideMainWindow() override;
+    bool bubbleVisible() const override { return bubbleShown; }
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;

@@ -1,0 +1,143 @@
+#include "capture/KeyboardRules.h"
+
+namespace polyglade
+{
+KeyboardRules::KeyboardRules(KeyboardPlatform& p, CaptureState& s) : platform(p), state(s)
+{
+}
+
+int KeyboardRules::hotkeyCodeForIndex(int hotkeyIndex)
+{
+    if (hotkeyIndex == 2)
+        return vk::applications;
+    if (hotkeyIndex >= 3 && hotkeyIndex <= 14)
+        return hotkeyIndex + 109;
+    return vk::leftWindows;
+}
+
+void KeyboardRules::reset()
+{
+    hotkeyHeld = comboUsed = swallowNextRelease = escapeHeld = false;
+    passThroughCount = 0;
+}
+
+void KeyboardRules::setHotkeyDown(bool down)
+{
+    platform.setKeyDown(hotkeyCode, down);
+}
+
+bool KeyboardRules::onKeyEvent(int virtualKey, KeyKind kind)
+{
+    const int key = virtualKey == vk::rightWindows ? vk::leftWindows : virtualKey;
+    const bool press = kind == KeyKind::press;
+    const bool release = kind == KeyKind::release;
+    const bool isHotkey = key == hotkeyCode;
+
+    if (key == vk::marker)
+    {
+        state.keyboardAlive = true;
+        return true;
+    }
+
+    if (key == vk::escape && release && escapeHeld)
+    {
+        escapeHeld = false;
+        return true;
+    }
+
+    if (key == vk::escape && press)
+    {
+        const bool mainInFront = platform.mainWindowInFront();
+        if (platform.bubbleVisible() || mainInFront)
+        {
+            escapeHeld = true;
+            platform.postCommand(CaptureCommand::escape, mainInFront ? 1 : 0);
+            return true;
+        }
+    }
+
+    // Injected events are under way: let them through, keeping track of the hotkey.
+    if (passThroughCount > 0)
+    {
+        if (isHotkey && press)
+        {
+            hotkeyHeld = true;
+            setHotkeyDown(true);
+            return false;
+        }
+        --passThroughCount;
+        if (isHotkey && release)
+        {
+            hotkeyHeld = false;
+            setHotkeyDown(false);
+        }
+        return false;
+    }
+
+    if (!comboUsed && hotkeyHeld && press && !isHotkey)
+    {
+        comboUsed = true;
+        if (key == vk::keyA)
+        {
+            platform.postCommand(CaptureCommand::openSettingsFile, 0);
+            return true;
+        }
+        if (key == vk::space)
+        {
+            platform.postCommand(CaptureCommand::showMainWindow, 0);
+            return true;
+        }
+        // The system gets the combination the user typed, e.g. the Windows key with E.
+        passThroughCount = 2;
+        platform.injectKeys({ keyPress(hotkeyCode), keyPress(virtualKey), keyRelease(hotkeyCode) });
+        return true;
+    }
+
+    if (key == vk::space && hotkeyHeld && (press || release))
+        return true;
+
+    if (isHotkey && press)
+    {
+        if (hotkeyHeld || comboUsed)
+            return true; // auto-repeat, or still held after a combination
+        if (state.capturePending)
+            swallowNextRelease = true;
+        else
+            hotkeyHeld = true;
+        setHotkeyDown(true);
+        return true;
+    }
+
+    if (isHotkey && release)
+    {
+        if (swallowNextRelease)
+        {
+            // The press set the down bit; a release that leaves it set would leave the
+            // hotkey held in this thread's keyboard state for good.
+            swallowNextRelease = false;
+            setHotkeyDown(false);
+            return true;
+        }
+        if (comboUsed)
+        {
+            comboUsed = false;
+            hotkeyHeld = false;
+            setHotkeyDown(false);
+            return false;
+        }
+        state.capturePending = true;
+        hotkeyHeld = false;
+        setHotkeyDown(false);
+        platform.postCommand(CaptureCommand::translateSelection, 0);
+        return true;
+    }
+
+    return false;
+}
+
+void KeyboardRules::replayHotkeyTap()
+{
+    passThroughCount = 1;
+    platform.injectKeys({ keyPress(hotkeyCode), keyRelease(hotkeyCode) });
+}
+}
