@@ -54,6 +54,14 @@ public:
     // its way.
     bool restartThroughUpdater();
 
+    // The update check of the start (1: check again, 0: go on, negative: quit, the
+    // updater has taken over).
+    int checkForUpdate();
+
+    // Starts `updater` for the program file `programName` in the program folder, then this
+    // process is to quit. True when the updater started.
+    bool launchUpdater(const juce::File& updater, const juce::String& programName);
+
     // The function of the FriBidi library the right-to-left conversion calls, or null.
     polyglade::FribidiLog2Vis fribidi_log2vis = nullptr;
     polyglade::FribidiLog2Vis visualOrderFunction() const override { return fribidi_log2vis; }
