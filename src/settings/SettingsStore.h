@@ -73,6 +73,9 @@ public:
     bool interfaceLanguageChanged = false;
 
     juce::String translationServiceHost, dictionaryServiceHost, updateServerHost, serviceKey, homePageAddress;
+    // The key the dictionary requests carry; only the program's own service asks for one,
+    // so it is set for the session when that service is used and never stored.
+    juce::String dictionaryServiceKey;
 
     std::unique_ptr<CUILanguageCatalog> interfaceCatalog;
     std::unique_ptr<CGoogleLangCatalog> translationCatalog;
