@@ -38,7 +38,8 @@ std::filesystem::path programFolder()
 
 std::string DictionaryLibrary::defaultFolder()
 {
-    return (programFolder() / "data" / "dictd").u8string();
+    const auto utf8 = (programFolder() / "data" / "dictd").u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
 
 std::unique_ptr<SentenceEngine> makeSentenceEngine(const std::string&, const SentenceEngine::Resting&)
