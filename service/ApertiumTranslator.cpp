@@ -190,30 +190,23 @@ std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string 
 
 void ApertiumTranslator::keepWithinBudget(const std::vector<Pair>& keep)
 {
-    struct Warm
+    // Measured again after every stop: pages the stopped processes shared now count in
+    // full for the ones that still map them.
+    while (true)
     {
-        ApertiumPipeline* pipeline;
-        size_t bytes;
-    };
-    std::vector<Warm> others;
-    size_t total = 0;
-    for (const auto& [pair, pipeline] : pipelines)
-    {
-        if (!pipeline->isRunning())
-            continue;
-        const size_t bytes = pipeline->memoryInUse();
-        total += bytes;
-        if (std::find(keep.begin(), keep.end(), pair) == keep.end())
-            others.push_back({pipeline.get(), bytes});
-    }
-    std::sort(others.begin(), others.end(),
-              [](const Warm& a, const Warm& b) { return a.pipeline->lastUse() < b.pipeline->lastUse(); });
-    for (const auto& warm : others)
-    {
-        if (total <= resting.memoryBudgetBytes)
-            break;
-        if (warm.pipeline->stopIfIdle())
-            total -= std::min(total, warm.bytes);
+        size_t total = 0;
+        ApertiumPipeline* oldest = nullptr;
+        for (const auto& [pair, pipeline] : pipelines)
+        {
+            if (!pipeline->isRunning())
+                continue;
+            total += pipeline->memoryInUse();
+            if (std::find(keep.begin(), keep.end(), pair) == keep.end() &&
+                (oldest == nullptr || pipeline->lastUse() < oldest->lastUse()))
+                oldest = pipeline.get();
+        }
+        if (total <= resting.memoryBudgetBytes || oldest == nullptr || !oldest->stopIfIdle())
+            return;
     }
 }
 }
