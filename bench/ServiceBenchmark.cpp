@@ -322,6 +322,7 @@ int main(int argc, char** argv)
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int rounds = quick ? 3 : 15;
     std::signal(SIGPIPE, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::printf("Local service benchmark (both servers on 127.0.0.1, this machine: %u cores)\n\n",
                 std::thread::hardware_concurrency());
@@ -417,6 +418,7 @@ int main(int argc, char** argv)
         const auto apyHop = [](const std::string& pair, const std::string& text) {
             return "/translate?langpair=" + pair + "&q=" + encode(text);
         };
+        apyClient.set_read_timeout(10, 0);
         const auto apyChain = [&](const std::string& text) -> bool {
             const auto first = apyClient.Get(apyHop("fra|spa", text));
             if (!first || first->status != 200)
@@ -438,12 +440,15 @@ int main(int argc, char** argv)
                 if (ourClient.Get(translateUrl(f, "fr", "en")))
                     chained.ours.push_back(millisecondsSince(start));
                 start = Clock::now();
-                if (apyChain(f))
-                    chained.apy.push_back(millisecondsSince(start));
+                // A server that stops answering ends the comparison instead of the run.
+                if (!(chainWorks = apyChain(f)))
+                    break;
+                chained.apy.push_back(millisecondsSince(start));
             }
         if (!chainWorks)
-            std::printf("\nChained direction fr->es->en: apertium-apy did not answer fra|spa and spa|eng; skipped\n");
-        else
+            std::printf("\nChained direction: apertium-apy stopped answering (a 10 s wait) after %zu chains\n",
+                        chained.apy.size());
+        if (!chained.apy.empty())
         {
             std::printf("\nChained direction fr->es->en over HTTP, warm, %zu requests each\n", chained.ours.size());
             std::printf("  %-22s %10s %10s\n", "", "median ms", "p90 ms");
@@ -597,7 +602,12 @@ int main(int argc, char** argv)
                 idleSeconds + 2);
     std::printf("  service that answered all of the above  %7.1f MB  (%zu processes)\n", restedPss / 1024.0,
                 descendants(resting.pid).size() - 1);
-    if (haveDisplay && program.pid > 0)
+    // The framework's single-instance lock is machine-wide (/var/tmp): another running
+    // Polyglade makes this one end at once.
+    const bool programRuns = haveDisplay && program.pid > 0 && waitpid(program.pid, nullptr, WNOHANG) == 0;
+    if (haveDisplay && !programRuns)
+        std::printf("  (the program ended at once: another Polyglade runs on this machine; not measured)\n");
+    if (programRuns)
     {
         long programPss = 0, ownServicePss = 0;
         for (pid_t pid : descendants(program.pid))
@@ -605,11 +615,14 @@ int main(int argc, char** argv)
         std::printf("  the program (Polyglade)                 %7.1f MB\n", programPss / 1024.0);
         std::printf("  the program's own service, unused       %7.1f MB\n", ownServicePss / 1024.0);
         std::printf("  program + the service above            %7.1f MB\n", (programPss + restedPss) / 1024.0);
+    }
+    else if (!haveDisplay)
+        std::printf("  (the program needs an X display and the built program: not measured)\n");
+    if (haveDisplay)
+    {
         program.stop();
         std::filesystem::remove_all(homeTemplate);
     }
-    else
-        std::printf("  (the program needs an X display and the built program: not measured)\n");
     resting.stop();
     return 0;
 }

@@ -118,7 +118,7 @@ SentenceEngine::Result ApertiumTranslator::translate(const std::string& source, 
     if (result.outcome == Result::Outcome::translated)
         result.text = tidySpaces(text, std::move(current));
     if (started)
-        keepWithinBudget(steps);
+        noteStart(steps);
     return result;
 }
 
@@ -138,17 +138,39 @@ bool ApertiumTranslator::warm(const std::string& source, const std::string& targ
     for (const auto& step : steps)
         ok = pipeline(step.first, step.second)->warm() && ok;
     if (ok)
-        keepWithinBudget(steps);
+        noteStart(steps);
     return ok;
+}
+
+void ApertiumTranslator::noteStart(const std::vector<Pair>& steps)
+{
+    {
+        std::lock_guard guard(startLock);
+        lastStarted = steps;
+        startedSinceRest = true;
+    }
+    if (wantsRest)
+        wantsRest();
 }
 
 void ApertiumTranslator::rest(Clock::time_point now)
 {
-    if (resting.idleClose.count() <= 0)
-        return;
-    for (const auto& [pair, pipeline] : pipelines)
-        if (pipeline->isRunning() && now - pipeline->lastUse() >= resting.idleClose)
-            pipeline->stopIfIdle();
+    if (resting.idleClose.count() > 0)
+        for (const auto& [pair, pipeline] : pipelines)
+            if (pipeline->isRunning() && now - pipeline->lastUse() >= resting.idleClose)
+                pipeline->stopIfIdle();
+
+    // Measuring means reading every stage's page tables (a good part of a second with a
+    // dozen pipelines): only after a start, and never while a request waits for it.
+    std::vector<Pair> keep;
+    {
+        std::lock_guard guard(startLock);
+        if (!startedSinceRest)
+            return;
+        startedSinceRest = false;
+        keep = lastStarted;
+    }
+    keepWithinBudget(keep);
 }
 
 size_t ApertiumTranslator::memoryInUse()

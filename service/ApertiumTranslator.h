@@ -16,10 +16,10 @@ namespace polyglade
 // catalog's codes; where no direct direction exists, two are chained through a pivot
 // language (fr -> es -> en).
 //
-// Each direction is one pipeline of processes, started on first use. A pipeline idle for
-// longer than the resting time is stopped; after a request that started one, the least
-// recently used others are stopped until the warm ones fit the memory budget. The
-// pipelines of the request just answered always stay.
+// Each direction is one pipeline of processes, started on first use. rest(), called now
+// and then off the request path, stops pipelines idle for longer than the resting time
+// and, after a request that started one, the least recently used others until the warm
+// ones fit the memory budget. The pipelines of the request that started last stay.
 class ApertiumTranslator : public SentenceEngine
 {
 public:
@@ -63,9 +63,14 @@ public:
     Resting resting;
 
 private:
+    void noteStart(const std::vector<Pair>& steps);
     // Stops the least recently used idle pipelines outside `keep` until the others fit
     // the budget.
     void keepWithinBudget(const std::vector<Pair>& keep);
+
+    std::mutex startLock;
+    bool startedSinceRest = false;
+    std::vector<Pair> lastStarted;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<ApertiumPipeline>> pipelines;
 };
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,8 +51,11 @@ public:
 
     // Gets a direction ready ahead of its first request; false when there is no route.
     virtual bool warm(const std::string& source, const std::string& target) = 0;
-    // Called now and then: closes what has been idle too long.
+    // Called now and then, off the request path: closes what has been idle too long and
+    // keeps the warm rest within the memory budget.
     virtual void rest(Clock::time_point now) = 0;
+    // Asks for rest() soon (an engine started something); set by the service.
+    std::function<void()> wantsRest;
     // Memory the engine's processes take now (proportional share), in bytes.
     virtual size_t memoryInUse() = 0;
     // The engine's processes (for tests and measurements).

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 namespace polyglade
@@ -116,7 +117,9 @@ SentenceEngine::Resting restingOf(const ServiceOptions& options)
 {
     SentenceEngine::Resting resting;
     resting.idleClose = std::chrono::seconds(options.idleCloseSeconds);
-    resting.memoryBudgetBytes = static_cast<size_t>(options.memoryBudgetMegabytes) * 1024 * 1024;
+    constexpr size_t megabyte = 1024 * 1024;
+    const auto megabytes = std::min(static_cast<size_t>(options.memoryBudgetMegabytes), SIZE_MAX / megabyte);
+    resting.memoryBudgetBytes = megabytes * megabyte;
     return resting;
 }
 }
@@ -189,6 +192,13 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
         sendJsonError(response, 500, "internal error");
     });
 
+    sentences->wantsRest = [this] {
+        {
+            std::lock_guard guard(houseLock);
+            restWanted = true;
+        }
+        houseWake.notify_all();
+    };
     housekeeping = std::thread([this] { keepHouse(); });
 }
 
@@ -208,14 +218,17 @@ void TranslationService::keepHouse()
     if (!options.warmSource.empty())
         sentences->warm(options.warmSource, options.warmTarget);
     // Often enough that an engine rests within a few percent of its idle time.
-    const auto period = std::clamp(std::chrono::milliseconds(options.idleCloseSeconds * 1000 / 20),
-                                   std::chrono::milliseconds(50), std::chrono::milliseconds(1000));
+    const auto period = options.idleCloseSeconds == 0
+                            ? std::chrono::milliseconds(1000)
+                            : std::clamp(std::chrono::milliseconds(options.idleCloseSeconds * 1000 / 20),
+                                         std::chrono::milliseconds(50), std::chrono::milliseconds(1000));
     std::unique_lock guard(houseLock);
     while (!closing)
     {
-        houseWake.wait_for(guard, period);
+        houseWake.wait_for(guard, period, [this] { return closing || restWanted; });
         if (closing)
             break;
+        restWanted = false;
         guard.unlock();
         sentences->rest(SentenceEngine::Clock::now());
         guard.lock();

@@ -71,6 +71,7 @@ private:
     std::mutex houseLock;
     std::condition_variable houseWake;
     bool closing = false;
+    bool restWanted = false;
     std::thread housekeeping;
 };
 }

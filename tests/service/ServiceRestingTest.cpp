@@ -91,13 +91,14 @@ TEST(Resting, WarmPipelinesKeepWithinTheBudgetButNeverTheOneJustUsed)
         {"en", "es"}, {"es", "en"}, {"en", "ca"}, {"ca", "en"}, {"fr", "es"}, {"es", "fr"}, {"fr", "en"}};
 
     // A budget nothing fits: only the pipelines of the request just answered stay, the
-    // two of a chain included.
+    // two of a chain included. The budget is kept off the request path, by rest().
     SentenceEngine::Resting tight;
     tight.memoryBudgetBytes = 1;
     ApertiumTranslator engine(modes, tight);
     for (const auto& [source, target] : burst)
     {
         ASSERT_EQ(engine.translate(source, target, "abc", deadline()).outcome, Outcome::translated) << source << target;
+        engine.rest(SentenceEngine::Clock::now()); // what the service's housekeeping does next
         const size_t hops = engine.route(source, target).size();
         EXPECT_EQ(engine.processIds().size(), hops) << source << "->" << target;
         for (const auto& [from, to] : engine.route(source, target))
@@ -127,6 +128,7 @@ TEST(Resting, ABurstOverManyRealDirectionsStaysWithinTheBudget)
     {
         const auto result = engine.translate(source, target, "The house", SentenceEngine::Clock::now() + 20s);
         ASSERT_EQ(result.outcome, Outcome::translated) << source << "->" << target;
+        engine.rest(SentenceEngine::Clock::now());
         size_t justUsed = 0;
         for (const auto& [from, to] : engine.route(source, target))
             justUsed += engine.pipeline(from, to)->memoryInUse();
