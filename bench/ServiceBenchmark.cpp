@@ -571,13 +571,16 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, std::string>> directions = {
         {"en", "es"}, {"es", "en"}, {"en", "ca"}, {"ca", "en"}, {"es", "ca"}, {"ca", "es"},
         {"es", "pt"}, {"pt", "es"}, {"es", "gl"}, {"gl", "es"}, {"fr", "es"}, {"es", "fr"}};
-    std::printf("\nService memory (PSS, service and its pipelines) by directions used, default budget 400 MB\n");
+    std::printf("\nService memory (PSS, service and its pipelines) by directions used, default budget 400 MB,\n"
+                "3 s after the last of them\n");
     std::printf("  after start            %7.1f MB\n", startPss / 1024.0);
     size_t used = 0;
     for (size_t count : {2u, 6u, 12u})
     {
         for (; used < count; ++used)
             restingClient.Get(translateUrl("The house is big.", directions[used].first, directions[used].second));
+        // The budget is kept in the background, right after each start; give it a moment.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         std::printf("  %2zu directions used     %7.1f MB  (%zu processes)\n", count, treePssKb(resting.pid) / 1024.0,
                     descendants(resting.pid).size() - 1);
     }

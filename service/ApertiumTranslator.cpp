@@ -212,22 +212,43 @@ std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string 
 
 void ApertiumTranslator::keepWithinBudget(const std::vector<Pair>& keep)
 {
-    // Measured again after every stop: pages the stopped processes shared now count in
-    // full for the ones that still map them.
-    while (true)
+    // Each pass measures every warm pipeline once and stops the least recently used ones
+    // until the sum fits. Pages the stopped ones shared then count in full for the others,
+    // so a second pass checks again.
+    for (int pass = 0; pass < 3; ++pass)
     {
+        struct Warm
+        {
+            ApertiumPipeline* pipeline;
+            size_t bytes;
+        };
+        std::vector<Warm> others;
         size_t total = 0;
-        ApertiumPipeline* oldest = nullptr;
         for (const auto& [pair, pipeline] : pipelines)
         {
             if (!pipeline->isRunning())
                 continue;
-            total += pipeline->memoryInUse();
-            if (std::find(keep.begin(), keep.end(), pair) == keep.end() &&
-                (oldest == nullptr || pipeline->lastUse() < oldest->lastUse()))
-                oldest = pipeline.get();
+            const size_t bytes = pipeline->memoryInUse();
+            total += bytes;
+            if (std::find(keep.begin(), keep.end(), pair) == keep.end())
+                others.push_back({pipeline.get(), bytes});
         }
-        if (total <= resting.memoryBudgetBytes || oldest == nullptr || !oldest->stopIfIdle())
+        if (total <= resting.memoryBudgetBytes)
+            return;
+        std::sort(others.begin(), others.end(),
+                  [](const Warm& a, const Warm& b) { return a.pipeline->lastUse() < b.pipeline->lastUse(); });
+        bool stopped = false;
+        for (const auto& warm : others)
+        {
+            if (total <= resting.memoryBudgetBytes)
+                break;
+            if (warm.pipeline->stopIfIdle())
+            {
+                total -= std::min(total, warm.bytes);
+                stopped = true;
+            }
+        }
+        if (!stopped)
             return;
     }
 }
