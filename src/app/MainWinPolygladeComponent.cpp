@@ -232,7 +232,7 @@ bool MainWinPolygladeComponent::useGoogleDictionary() const { return settings->u
 polyglade::ServiceLocations MainWinPolygladeComponent::serviceLocations() const
 {
     return { settings->translationServiceHost, settings->dictionaryServiceHost, settings->serviceKey,
-             settings->homePageAddress };
+             settings->homePageAddress, settings->dictionaryServiceKey };
 }
 
 void MainWinPolygladeComponent::restoreClipboardText()

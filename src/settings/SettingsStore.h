@@ -78,6 +78,9 @@ public:
     // The about page's logo opens the product's web site; its mail button writes to the
     // support address. The maker's web site is the home page address.
     juce::String productWebSiteAddress, supportMailAddress;
+    // The key the dictionary requests carry; only the program's own service asks for one,
+    // so it is set for the session when that service is used and never stored.
+    juce::String dictionaryServiceKey;
 
     std::unique_ptr<CUILanguageCatalog> interfaceCatalog;
     std::unique_ptr<CGoogleLangCatalog> translationCatalog;
