@@ -341,13 +341,23 @@ void X11CaptureBackend::fakeKeys(const std::vector<KeyEvent>& events, bool relea
         }
     }
 
+    // A key still held on the device that injects (a test's XTest keyboard) takes no second
+    // press: it is let go first, so the press arrives.
+    char down[32] = {};
+    XQueryKeymap(display, down);
+
     auto type = [&]
     {
         for (const auto code : held)
             XTestFakeKeyEvent(display, code, False, CurrentTime);
         for (size_t i = 0; i < events.size(); ++i)
-            if (codes[i] != 0)
-                XTestFakeKeyEvent(display, codes[i], events[i].release ? False : True, CurrentTime);
+        {
+            if (codes[i] == 0)
+                continue;
+            if (!events[i].release && keyIsDown(down, codes[i]) && !contains(held, codes[i]))
+                XTestFakeKeyEvent(display, codes[i], False, CurrentTime);
+            XTestFakeKeyEvent(display, codes[i], events[i].release ? False : True, CurrentTime);
+        }
         for (const auto code : held)
             XTestFakeKeyEvent(display, code, True, CurrentTime);
     };

@@ -53,6 +53,8 @@ bool X11Clipboard::initialise()
     attributes.event_mask = PropertyChangeMask;
     ownerWindow = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                                 CWEventMask, &attributes);
+    // Named like every window of the program, so it can be told apart from others'.
+    XStoreName(display, ownerWindow, "POLYGLADE_SELECTION");
     clipboard = atom("CLIPBOARD");
     targets = atom("TARGETS");
     multiple = atom("MULTIPLE");
