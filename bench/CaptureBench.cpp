@@ -288,6 +288,7 @@ int main(int argc, char** argv)
     {
         const auto host = "127.0.0.1:" + juce::String(service.portNumber());
         namespace Keys = polyglade::SettingsKeys;
+        home.file("Documents/Polyglade").createDirectory();
         polyglade::test::writeSettingsFile(home.file("Documents/Polyglade/Settings.txt"), {
             { Keys::showInfoAtStart, "0" }, { Keys::useGoogleDictionary, "0" },
             { Keys::substituteSelectedTextWithTranslation, substitute ? "1" : "0" },

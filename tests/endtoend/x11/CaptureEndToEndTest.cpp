@@ -54,6 +54,7 @@ protected:
     {
         const auto host = "127.0.0.1:" + juce::String(service.portNumber());
         namespace Keys = polyglade::SettingsKeys;
+        settingsFile().getParentDirectory().createDirectory();
         polyglade::test::writeSettingsFile(settingsFile(), {
             { Keys::showInfoAtStart, "0" },
             { Keys::useGoogleDictionary, "0" },
