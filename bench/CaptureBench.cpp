@@ -1,5 +1,5 @@
 // The selection capture end to end on X11, measured in one run on this machine: on an Xvfb
-// with openbox, mousepad holds a selected sentence, the hotkey is tapped (XTest) and the
+// with openbox, an editor (mousepad, featherpad) holds a selected sentence, the hotkey is tapped (XTest) and the
 // time until mousepad's text changes on screen is taken. Polyglade (substitution, the
 // local service behind it) is set against a minimal program that copies with Ctrl+C,
 // waits for the new clipboard owner (XFixes), reads the text, transforms it, owns the
@@ -238,7 +238,7 @@ public:
 
 struct Figures
 {
-    std::vector<double> polygladeSelection, polygladeCopy, floor, bubble, service;
+    std::vector<double> polygladeSelection, polygladeCopy, floor, floorQt, bubble, service;
 };
 }
 
@@ -302,43 +302,52 @@ int main(int argc, char** argv)
         return pid;
     };
 
-    const auto document = home.file("document.txt");
-    document.replaceWithText({});
-    desktop.start({ "mousepad", document.getFullPathName().toStdString() },
-                  { homeEnv, "NO_AT_BRIDGE=1", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
-    auto editor = desktop.run("xdotool search --sync --onlyvisible --class mousepad 2>/dev/null | head -1");
-    editor.erase(editor.find_last_not_of("\n") + 1);
-    const Window editorWindow = (Window) std::stoul(editor);
-    desktop.run("xdotool windowactivate --sync " + editor);
-    // The region of the first line of text (below the menu and tool bar).
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(screen.display, editorWindow, &attributes);
-    const int rx = 0, ry = std::min(attributes.height / 3, 120), rw = std::min(attributes.width, 400), rh = 40;
-
-    auto prepare = [&](bool stealPrimary)
+    // mousepad (GTK) publishes its selection as PRIMARY, so the program reads it from there;
+    // featherpad (Qt) does not after select-all, so the program copies it through the clipboard.
+    struct Editor
     {
-        desktop.run("xdotool windowactivate --sync " + editor + " key ctrl+a BackSpace");
+        Window window = 0;
+        std::string id;
+        int width = 0, height = 0;
+    };
+    auto startEditor = [&](const std::string& name)
+    {
+        const auto document = home.file(juce::String(name) + ".txt");
+        document.replaceWithText({});
+        desktop.start({ name, document.getFullPathName().toStdString() },
+                      { homeEnv, "NO_AT_BRIDGE=1", "QT_ACCESSIBILITY=0", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
+        Editor e;
+        e.id = desktop.run("xdotool search --sync --onlyvisible --class " + name + " 2>/dev/null | head -1");
+        e.id.erase(e.id.find_last_not_of("\n") + 1);
+        e.window = (Window) std::stoul(e.id);
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(screen.display, e.window, &attributes);
+        // The upper half of the window: the lines of text the sentence is on.
+        e.width = attributes.width;
+        e.height = attributes.height / 2;
+        return e;
+    };
+    const auto mousepad = startEditor("mousepad");
+    const auto featherpad = startEditor("featherpad");
+
+    auto prepare = [&](const Editor& editor)
+    {
+        desktop.run("xdotool windowactivate --sync " + editor.id + " key ctrl+a BackSpace");
         desktop.run(std::string("xdotool type --delay 2 '") + sentence + "'");
         desktop.run("xdotool key ctrl+a");
-        if (stealPrimary)
-        {
-            // The selection stays, but PRIMARY is somebody else's: the program copies.
-            XSetSelectionOwner(screen.display, XA_PRIMARY, DefaultRootWindow(screen.display), CurrentTime);
-            XSync(screen.display, False);
-        }
-        desktop.run("xdotool mousemove --window " + editor + " 300 250");
+        desktop.run("xdotool mousemove --window " + editor.id + " 300 250");
         juce::Thread::sleep(400);
     };
 
-    auto measure = [&](KeySym hotkey, bool stealPrimary, std::vector<double>& into)
+    auto measure = [&](const Editor& editor, KeySym hotkey, std::vector<double>& into)
     {
         for (int i = 0; i < runs; ++i)
         {
-            prepare(stealPrimary);
-            const auto before = screen.pixels(editorWindow, rx, ry, rw, rh);
+            prepare(editor);
+            const auto before = screen.pixels(editor.window, 0, 0, editor.width, editor.height);
             const auto start = Clock::now();
             screen.tap(hotkey);
-            const double ms = screen.untilChanged(editorWindow, rx, ry, rw, rh, before, start);
+            const double ms = screen.untilChanged(editor.window, 0, 0, editor.width, editor.height, before, start);
             if (ms >= 0)
                 into.push_back(ms);
             juce::Thread::sleep(700); // the program restores the clipboard after the paste
@@ -349,9 +358,10 @@ int main(int argc, char** argv)
     const pid_t program = startProgram(true);
     for (int round = 0; round < 2; ++round)
     {
-        measure(XK_F9, false, figures.floor);
-        measure(XK_Super_L, false, figures.polygladeSelection);
-        measure(XK_Super_L, true, figures.polygladeCopy);
+        measure(mousepad, XK_F9, figures.floor);
+        measure(mousepad, XK_Super_L, figures.polygladeSelection);
+        measure(featherpad, XK_F9, figures.floorQt);
+        measure(featherpad, XK_Super_L, figures.polygladeCopy);
     }
     desktop.stop(program);
 
@@ -360,7 +370,7 @@ int main(int argc, char** argv)
     XSelectInput(screen.display, DefaultRootWindow(screen.display), SubstructureNotifyMask);
     for (int i = 0; i < runs; ++i)
     {
-        prepare(false);
+        prepare(mousepad);
         desktop.run("xdotool key Escape"); // closes a bubble still shown
         juce::Thread::sleep(300);
         while (XPending(screen.display) > 0)
@@ -382,22 +392,25 @@ int main(int argc, char** argv)
     const double serviceMs = median(figures.service);
     const double selectionMs = median(figures.polygladeSelection);
     const double copyMs = median(figures.polygladeCopy);
-    std::printf("Selection capture on X11 (Xvfb + openbox + mousepad), medians of %d runs each\n", runs * 2);
-    std::printf("  floor (XTest copy, transform, paste)             %7.1f ms  (%zu runs)\n", floorMs, figures.floor.size());
-    std::printf("  service, detection + translation over HTTP       %7.1f ms\n", serviceMs);
-    std::printf("  Polyglade, selection read from PRIMARY            %7.1f ms  (%zu runs)\n", selectionMs,
+    const double floorQtMs = median(figures.floorQt);
+    std::printf("Selection capture on X11 (Xvfb + openbox), hotkey tap to the editor's text changing,\n"
+                "medians of %d runs each\n", runs * 2);
+    std::printf("  service alone, detection + translation over HTTP   %7.1f ms\n", serviceMs);
+    std::printf("  mousepad   floor (XTest copy, transform, paste)     %7.1f ms  (%zu runs)\n", floorMs, figures.floor.size());
+    std::printf("  mousepad   Polyglade, selection read from PRIMARY   %7.1f ms  (%zu runs)\n", selectionMs,
                 figures.polygladeSelection.size());
-    std::printf("  Polyglade, selection copied through the clipboard %7.1f ms  (%zu runs)\n", copyMs,
+    std::printf("  featherpad floor (XTest copy, transform, paste)     %7.1f ms  (%zu runs)\n", floorQtMs,
+                figures.floorQt.size());
+    std::printf("  featherpad Polyglade, copied through the clipboard  %7.1f ms  (%zu runs)\n", copyMs,
                 figures.polygladeCopy.size());
-    std::printf("  Polyglade, hotkey to bubble                       %7.1f ms  (%zu runs)\n", median(figures.bubble),
+    std::printf("  mousepad   Polyglade, hotkey to bubble              %7.1f ms  (%zu runs)\n", median(figures.bubble),
                 figures.bubble.size());
+    // The goal: at most 1.5 times the floor, plus the service's own time.
     if (floorMs > 0)
-    {
-        // The goal: at most 1.5 times the floor, plus the service's own time.
-        std::printf("  (Polyglade - service) / floor: PRIMARY %.2f, copy %.2f  (goal <= 1.5)\n",
-                    (selectionMs - serviceMs) / floorMs, (copyMs - serviceMs) / floorMs);
-        std::printf("  Polyglade / (floor + service): PRIMARY %.2f, copy %.2f\n", selectionMs / (floorMs + serviceMs),
-                    copyMs / (floorMs + serviceMs));
-    }
+        std::printf("  mousepad   (Polyglade - service) / floor = %.2f   Polyglade / (floor + service) = %.2f  (goal: first <= 1.5)\n",
+                    (selectionMs - serviceMs) / floorMs, selectionMs / (floorMs + serviceMs));
+    if (floorQtMs > 0)
+        std::printf("  featherpad (Polyglade - service) / floor = %.2f   Polyglade / (floor + service) = %.2f  (goal: first <= 1.5)\n",
+                    (copyMs - serviceMs) / floorQtMs, copyMs / (floorQtMs + serviceMs));
     return 0;
 }

@@ -281,6 +281,7 @@ void X11CaptureBackend::escapeWanted(bool wanted)
 {
     if (!installed)
         return;
+    mainTopLevel = 0;
     loop.post([this, wanted]
     {
         if (wanted == escapeGrabbed)
@@ -527,11 +528,21 @@ void X11CaptureBackend::onOwnerChange(XId selection, XId owner)
     // After Ctrl+C the next owner that is not the program is the application's copy.
     const bool copy = owner != None && owner != clipboard.window() && copyImportant.exchange(false);
     const auto under = copy ? (WindowId) topLevelUnderPointer() : WindowId {};
-    onMessageThread([this, copy, under]
+
+    // What the capture will ask next, found here on the way: every question the message
+    // thread does not have to send back to this thread is a wake-up saved.
+    Hints hints;
+    hints.foreground = (WindowId) topLevelOf(focusWindow());
+    if (copy || (owner != None && owner == clipboard.window()))
+        hints.text = clipboard.readText(clipboard.clipboardAtom(), clipboardTimeoutMs);
+
+    onMessageThread([this, copy, under, hints]
     {
         if (copy)
             sequence->onCopySeen(under);
+        current = hints;
         sequence->onClipboardNotification({});
+        current = {};
     });
 }
 
@@ -576,6 +587,8 @@ WindowId X11CaptureBackend::foregroundWindow()
 {
     if (!installed)
         return 0;
+    if (current.foreground)
+        return *current.foreground;
     return ask<WindowId>(loop, [this] { return (WindowId) topLevelOf(focusWindow()); }, 0, 1000);
 }
 
@@ -586,7 +599,12 @@ WindowId X11CaptureBackend::mainWindow()
     const auto handle = (::Window) (std::uintptr_t) mainComponent->getWindowHandle();
     if (handle == 0)
         return 0;
-    return ask<WindowId>(loop, [this, handle] { return (WindowId) topLevelOf(handle); }, 0, 1000);
+    // Looked up again whenever the window is shown or hidden (a window manager may frame it).
+    if (handle == mainHandle && mainTopLevel != 0)
+        return mainTopLevel;
+    mainHandle = handle;
+    mainTopLevel = ask<WindowId>(loop, [this, handle] { return (WindowId) topLevelOf(handle); }, 0, 1000);
+    return mainTopLevel;
 }
 
 bool X11CaptureBackend::mainWindowInFront()
@@ -653,6 +671,8 @@ juce::String X11CaptureBackend::clipboardText()
 {
     if (!installed)
         return {};
+    if (current.text)
+        return *current.text;
     return ask<juce::String>(loop, [this] { return clipboard.readText(clipboard.clipboardAtom(), clipboardTimeoutMs); },
                              {}, clipboardTimeoutMs * 4);
 }
@@ -662,8 +682,9 @@ void X11CaptureBackend::setClipboardText(const juce::String& text)
     if (!installed)
         return;
     pasteWaiting = false;
+    // Not waited for: whatever the program asks or types next is queued behind it.
     const auto contents = x11::X11Clipboard::textContents(text);
-    ask<bool>(loop, [this, contents] { return clipboard.own(contents); }, false, 2000);
+    loop.post([this, contents] { clipboard.own(contents); });
 }
 
 void X11CaptureBackend::setClipboardTextForPaste(const juce::String& text)
@@ -676,6 +697,12 @@ ClipboardContents X11CaptureBackend::saveClipboard()
 {
     if (!installed)
         return {};
+    if (prefetchedSave)
+    {
+        auto saved = std::move(*prefetchedSave);
+        prefetchedSave.reset();
+        return saved;
+    }
     return ask<ClipboardContents>(loop, [this] { return clipboard.saveAll(clipboardTimeoutMs); }, {},
                                   clipboardTimeoutMs * 30);
 }
@@ -685,7 +712,7 @@ void X11CaptureBackend::restoreClipboard(const ClipboardContents& contents)
     if (!installed)
         return;
     pasteWaiting = false;
-    ask<bool>(loop, [this, contents] { return clipboard.own(contents); }, false, 2000);
+    loop.post([this, contents] { clipboard.own(contents); });
 }
 
 void X11CaptureBackend::setCopyImportant(bool important)
@@ -718,20 +745,30 @@ bool X11CaptureBackend::readSelectionWithoutCopy(juce::String& text, WindowId& w
     {
         juce::String text;
         WindowId window = 0;
+        std::optional<ClipboardContents> saved;
     };
-    const auto result = ask<Result>(loop, [this]
+    prefetchedSave.reset();
+    auto result = ask<Result>(loop, [this]
     {
         Result r;
         const ::Window owner = XGetSelectionOwner(display, XA_PRIMARY);
         const ::Window focus = focusWindow();
-        if (owner == None || owner == clipboard.window() || focus == None || !primaryTrusted(owner, focus))
-            return r;
-        r.text = clipboard.readText(XA_PRIMARY, clipboardTimeoutMs);
-        r.window = (WindowId) topLevelOf(focus);
+        if (owner != None && owner != clipboard.window() && focus != None && primaryTrusted(owner, focus))
+        {
+            r.text = clipboard.readText(XA_PRIMARY, clipboardTimeoutMs);
+            r.window = (WindowId) topLevelOf(focus);
+        }
+        // Without it the capture copies, and saves the user's clipboard first: done here
+        // on the way, saving the message thread a second question.
+        if (r.text.isEmpty())
+            r.saved = clipboard.saveAll(clipboardTimeoutMs);
         return r;
-    }, {}, clipboardTimeoutMs * 4);
+    }, {}, clipboardTimeoutMs * 30);
     if (result.text.isEmpty())
+    {
+        prefetchedSave = std::move(result.saved);
         return false;
+    }
     text = result.text;
     window = result.window;
     return true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -128,6 +129,17 @@ private:
     CaptureState* state = nullptr;
     Callbacks callbacks;
     bool installed = false;
+
+    // What the event thread already knew when it handed on a clipboard change, for the
+    // sequence's questions about that change (message thread).
+    struct Hints
+    {
+        std::optional<WindowId> foreground;
+        std::optional<juce::String> text;
+    };
+    Hints current;
+    std::optional<ClipboardContents> prefetchedSave;
+    WindowId mainHandle = 0, mainTopLevel = 0;
     int requestedHotkey = 0; // message thread
 
     // Shared with the message thread's queued calls, which may outlive the backend.

@@ -206,7 +206,10 @@ TEST_F(X11Capture, TapAloneStartsACaptureThatFindingNothingHandsTheTapOnAndPutsT
     // Nothing is selected anywhere: the detection timer ends the capture.
     ASSERT_TRUE(pumpUntil([&] { return !state.capturePending; }));
     pump(100);
-    const auto keys = recorder.take();
+    std::vector<KeySeen> keys;
+    for (const auto& k : recorder.take())
+        if (k.keySym != XK_Control_L && k.keySym != XK_c) // the copy keys may come late
+            keys.push_back(k);
     ASSERT_EQ(keys.size(), 2u) << "the tap is handed on after all";
     EXPECT_EQ(keys[0].keySym, (KeySym) XK_Super_L);
     EXPECT_TRUE(keys[0].press);
@@ -320,9 +323,12 @@ TEST_F(X11Capture, TheClipboardComesBackWithEveryTargetAndLargeContentsInPieces)
     ASSERT_NE(found, saved.formats.end());
     EXPECT_EQ(found->data, image);
 
+    // Taking the clipboard is not waited for: the program's next steps queue behind it.
     backend.setClipboardText("something else");
+    ASSERT_TRUE(pumpUntil([&] { return clipboardOwner() == backend.selectionWindow(); }));
     EXPECT_EQ(run("xclip -o -selection clipboard"), "something else");
     backend.restoreClipboard(saved);
+    EXPECT_EQ(backend.clipboardText(), "") << "asked after the restore, answered after it";
     EXPECT_NE(run("xclip -o -selection clipboard -t TARGETS").find("image/png"), std::string::npos);
     const auto back = folder.file("back.png");
     run("xclip -o -selection clipboard -t image/png > '" + back.getFullPathName().toStdString() + "'");
@@ -333,13 +339,14 @@ TEST_F(X11Capture, TheClipboardComesBackWithEveryTargetAndLargeContentsInPieces)
     // Nothing saved, nothing put back: the clipboard is left empty, not holding the marker.
     backend.setClipboardText(CaptureSequence::captureMarker);
     backend.restoreClipboard({});
-    EXPECT_EQ(clipboardOwner(), (Window) None);
+    EXPECT_TRUE(pumpUntil([&] { return clipboardOwner() == None; }));
 }
 
 TEST_F(X11Capture, TextGoesBothWaysInTheTargetsEditorsAsk)
 {
     const auto text = juce::String::fromUTF8("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1");
     backend.setClipboardText(text);
+    ASSERT_EQ(backend.clipboardText(), text);
     EXPECT_EQ(run("xclip -o -selection clipboard -t UTF8_STRING"), text.toStdString());
     EXPECT_EQ(run("xclip -o -selection clipboard -t 'text/plain;charset=utf-8'"), text.toStdString());
     EXPECT_EQ(run("xclip -o -selection clipboard -t STRING"), std::string("Gr\xfc\xdf" "e ? 1"));
