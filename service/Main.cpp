@@ -23,9 +23,19 @@ int main(int argc, char** argv)
         std::cout << ServiceOptions::usage();
         return 0;
     }
+    std::optional<polyglade::SecretKey> signingKey;
+    if (!options.signingKeyFile.empty())
+    {
+        signingKey = polyglade::readSecretKeyFile(options.signingKeyFile, error);
+        if (!signingKey)
+        {
+            std::cerr << "polyglade-service: --signing-key: " << error << "\n";
+            return 2;
+        }
+    }
     if (!options.releasesFolder.empty())
     {
-        polyglade::ReleaseFolder releases(options.releasesFolder);
+        polyglade::ReleaseFolder releases(options.releasesFolder, signingKey);
         if (!releases.current(error))
         {
             std::cerr << "polyglade-service: --releases " << options.releasesFolder << ": " << error << "\n";
@@ -44,7 +54,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    polyglade::TranslationService service(options, POLYGLADE_VERSION_STRING);
+    polyglade::TranslationService service(options, POLYGLADE_VERSION_STRING, {}, signingKey);
     const int port = service.bind();
     if (port < 0)
     {

@@ -24,7 +24,8 @@ std::string hex(const unsigned char* bytes, unsigned length)
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 }
 
-ReleaseFolder::ReleaseFolder(std::filesystem::path f) : folder(std::move(f))
+ReleaseFolder::ReleaseFolder(std::filesystem::path f, std::optional<SecretKey> key)
+    : folder(std::move(f)), signingKey(std::move(key))
 {
 }
 
@@ -107,10 +108,35 @@ std::optional<ReleaseFolder::Release> ReleaseFolder::current(std::string& error)
             error = std::string("cannot read ") + programFileName;
             return std::nullopt;
         }
+        std::string signature;
+        if (signingKey)
+        {
+            const auto made = signFile(program, *signingKey);
+            if (!made)
+            {
+                error = std::string("cannot read ") + programFileName;
+                return std::nullopt;
+            }
+            signature = *made;
+        }
         cachedMd5 = *md5;
+        cachedSignature = signature;
         cachedSize = size;
         cachedTime = time;
     }
-    return Release{version, cachedMd5};
+    std::string signature = cachedSignature;
+    if (!signingKey)
+    {
+        // Read at every answer: the release tool may put it there after the program.
+        const auto text = readWholeFile(folder / signatureFileName);
+        if (text)
+        {
+            const auto end = text->find_last_not_of(" \t\r\n");
+            const auto trimmed = text->substr(0, end == std::string::npos ? 0 : end + 1);
+            if (isSignatureText(trimmed))
+                signature = trimmed;
+        }
+    }
+    return Release{version, cachedMd5, signature};
 }
 }

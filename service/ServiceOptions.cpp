@@ -30,6 +30,7 @@ bool ServiceOptions::isValidKey(const std::string& key)
 std::string ServiceOptions::usage()
 {
     return "Usage: polyglade-service [--port N] [--listen ADDR] [--key KEY] [--releases DIR]\n"
+           "                         [--signing-key FILE]\n"
            "\n"
            "Local translation service for Polyglade: language detection (CLD2), sentence\n"
            "translation (Apertium) and dictionary pages (FreeDict), plus the update check.\n"
@@ -41,6 +42,9 @@ std::string ServiceOptions::usage()
            "                  '-' and '_')\n"
            "  --releases DIR  answer update checks from DIR (files VERSION and Polyglade.exe);\n"
            "                  without it the service announces its own version\n"
+           "  --signing-key FILE  sign the release's program with the secret key in FILE\n"
+           "                  (tools/sign-release makes one); without it the signature comes\n"
+           "                  from Polyglade.exe.sig in the release folder, when there is one\n"
            "  --help          show this text\n"
            "\n"
            "Once it accepts requests it prints one line with its address. SIGTERM or SIGINT\n"
@@ -65,7 +69,8 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
             options.help = true;
             continue;
         }
-        if (name != "--port" && name != "--listen" && name != "--key" && name != "--releases")
+        if (name != "--port" && name != "--listen" && name != "--key" && name != "--releases" &&
+            name != "--signing-key")
         {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -109,6 +114,15 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
             }
             options.key = value;
         }
+        else if (name == "--signing-key")
+        {
+            if (value.empty())
+            {
+                error = "--signing-key needs a file";
+                return false;
+            }
+            options.signingKeyFile = value;
+        }
         else
         {
             if (value.empty())
@@ -118,6 +132,11 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
             }
             options.releasesFolder = value;
         }
+    }
+    if (!options.help && !options.signingKeyFile.empty() && options.releasesFolder.empty())
+    {
+        error = "--signing-key needs --releases: it signs the release folder's program";
+        return false;
     }
     if (!options.help && !isLoopback(options.listenAddress) && options.key.empty())
     {

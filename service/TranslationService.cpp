@@ -113,12 +113,13 @@ std::string describeStatus(int status)
 }
 }
 
-TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders)
+TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders,
+                                       std::optional<SecretKey> signingKey)
     : options(o), version(std::move(v)), server(std::make_unique<httplib::Server>()),
       apertium(folders.apertiumModes), dictionary(folders.dictionaries)
 {
     if (!options.releasesFolder.empty())
-        releases = std::make_unique<ReleaseFolder>(options.releasesFolder);
+        releases = std::make_unique<ReleaseFolder>(options.releasesFolder, std::move(signingKey));
 
     server->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     // Clients that keep their connection open get many requests on it; one that falls
@@ -311,15 +312,17 @@ void TranslationService::handleCheckVersion(const httplib::Request&, httplib::Re
     const auto release = releases->current(error);
     if (!release)
     {
-        response.status = 503;
-        return response.set_content("release folder unusable: " + error + "\n", textType);
+        // A release folder that broke while the service runs: clients are told their own
+        // version, not offered a download that would fail, until the folder is mended.
+        return response.set_content(versionAnswer(version, ReleaseFolder::md5OfText("")), textType);
     }
-    response.set_content(versionAnswer(release->version, release->md5), textType);
+    response.set_content(versionAnswer(release->version, release->md5, release->signature), textType);
 }
 
 void TranslationService::handleDownload(const httplib::Request&, httplib::Response& response)
 {
-    if (!releases)
+    std::string error;
+    if (!releases || !releases->current(error))
     {
         response.status = 404;
         return;

@@ -5,6 +5,7 @@
 #include "ServiceOptions.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace httplib
@@ -27,7 +28,9 @@ public:
         std::string apertiumModes = ApertiumTranslator::defaultModesFolder;
     };
 
-    TranslationService(const ServiceOptions& options, std::string version, const Folders& folders);
+    // `signingKey` signs the release folder's program (see ReleaseFolder).
+    TranslationService(const ServiceOptions& options, std::string version, const Folders& folders,
+                       std::optional<SecretKey> signingKey = std::nullopt);
     TranslationService(const ServiceOptions& options, std::string version)
         : TranslationService(options, std::move(version), Folders{})
     {

@@ -39,6 +39,16 @@ public:
                                    polyglade::LocalServiceLauncher::serviceBesideExecutable());
 #endif
 
+        // The update check: it may hand over to the updater, and then this start ends here.
+        int updateAnswer = 1;
+        while ((updateAnswer = central->checkForUpdate()) == 1)
+            ;
+        if (updateAnswer < 0)
+        {
+            quit();
+            return;
+        }
+
         // Selection capture, once the main window is on the desktop to receive its messages.
         central->installCapture();
         central->setHotkeyFromIndex(central->settings->hotkeyIndex);

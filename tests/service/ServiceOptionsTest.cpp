@@ -39,6 +39,9 @@ TEST(ServiceOptions, ParsesEachOption)
         {{"--key", "has space"}, false, 0, "", "", ""},
         {{"--key", "a&b=c"}, false, 0, "", "", ""},
         {{"--verbose"}, false, 0, "", "", ""},
+        {{"--releases", "/srv/rel", "--signing-key", "/srv/release.key"}, true, 8765, "127.0.0.1", "", "/srv/rel"},
+        {{"--signing-key", "/srv/release.key"}, false, 0, "", "", ""},
+        {{"--releases", "/srv/rel", "--signing-key="}, false, 0, "", "", ""},
     };
     for (const auto& c : cases)
     {
