@@ -121,15 +121,7 @@ bool X11CaptureBackend::install(juce::Component& mainWindowComponent, KeyboardRu
             return false;
         XkbSetDetectableAutoRepeat(display, True, nullptr);
 
-        // NumLock's modifier bit, so the grab holds with NumLock on as well.
-        const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
-        if (XModifierKeymap* map = XGetModifierMapping(display))
-        {
-            for (int m = 0; m < 8 * map->max_keypermod; ++m)
-                if (numLock != 0 && map->modifiermap[m] == numLock)
-                    numLockMask = 1u << (m / map->max_keypermod);
-            XFreeModifiermap(map);
-        }
+        readModifiers();
         escapeCodes = keyCodesFor(vk::escape);
         probeDisplay = XOpenDisplay(DisplayString(display));
         if (probeDisplay != nullptr)
@@ -318,34 +310,46 @@ void X11CaptureBackend::endActiveGrab()
     activeGrabCode = 0;
 }
 
+void X11CaptureBackend::readModifiers()
+{
+    // NumLock's modifier bit, so the grab holds with NumLock on as well; and every key that
+    // is a modifier, to let go of while the program types.
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    modifierCodes.clear();
+    if (XModifierKeymap* map = XGetModifierMapping(display))
+    {
+        for (int m = 0; m < 8 * map->max_keypermod; ++m)
+        {
+            const KeyCode code = map->modifiermap[m];
+            if (code == 0)
+                continue;
+            if (code == numLock)
+                numLockMask = 1u << (m / map->max_keypermod);
+            if (!contains(modifierCodes, code))
+                modifierCodes.push_back(code);
+        }
+        XFreeModifiermap(map);
+    }
+}
+
 void X11CaptureBackend::fakeKeys(const std::vector<KeyEvent>& events, bool releaseHeldModifiers)
 {
     std::vector<KeyCode> codes;
     for (const auto& e : events)
         codes.push_back(keyCodeFor(e.virtualKey));
 
+    char down[32] = {};
+    XQueryKeymap(display, down);
+
     // Modifiers the user still holds would change the keys (Super+Ctrl+C is not a copy).
     std::vector<KeyCode> held;
     if (releaseHeldModifiers)
-    {
-        char keys[32] = {};
-        XQueryKeymap(display, keys);
-        if (XModifierKeymap* map = XGetModifierMapping(display))
-        {
-            for (int m = 0; m < 8 * map->max_keypermod; ++m)
-            {
-                const KeyCode code = map->modifiermap[m];
-                if (code != 0 && keyIsDown(keys, code) && !contains(codes, code) && !contains(held, code))
-                    held.push_back(code);
-            }
-            XFreeModifiermap(map);
-        }
-    }
+        for (const auto code : modifierCodes)
+            if (keyIsDown(down, code) && !contains(codes, code) && !contains(held, code))
+                held.push_back(code);
 
     // A key still held on the device that injects (a test's XTest keyboard) takes no second
     // press: it is let go first, so the press arrives.
-    char down[32] = {};
-    XQueryKeymap(display, down);
 
     auto type = [&]
     {
@@ -479,6 +483,8 @@ void X11CaptureBackend::onXEvent(_XEvent& event)
     if (event.type == MappingNotify)
     {
         XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request == MappingModifier)
+            readModifiers();
         if (event.xmapping.request == MappingKeyboard && hotkey != 0)
         {
             ungrabKeys(escapeCodes);
@@ -533,8 +539,10 @@ void X11CaptureBackend::onOwnerChange(XId selection, XId owner)
     // thread does not have to send back to this thread is a wake-up saved.
     Hints hints;
     hints.foreground = (WindowId) topLevelOf(focusWindow());
-    if (copy || (owner != None && owner == clipboard.window()))
-        hints.text = clipboard.readText(clipboard.clipboardAtom(), clipboardTimeoutMs);
+    if (owner != None && owner == clipboard.window())
+        hints.text = clipboard.ownedText();
+    else if (copy)
+        hints.text = clipboard.readText(clipboard.clipboardAtom(), clipboardTimeoutMs, false);
 
     onMessageThread([this, copy, under, hints]
     {

@@ -104,6 +104,7 @@ private:
     void endActiveGrab();
     void replay(Key code, bool press);
     void fakeKeys(const std::vector<KeyEvent>& events, bool releaseHeldModifiers);
+    void readModifiers();
     Key keyCodeFor(int virtualKey) const;
     int virtualKeyFor(Key code) const;
     XId topLevelOf(XId window) const;
@@ -151,6 +152,7 @@ private:
     std::vector<Key> escapeCodes;
     bool escapeGrabbed = false;
     unsigned int numLockMask = 0;
+    std::vector<Key> modifierCodes;
     Key activeGrabCode = 0;
     Key watchedCode = 0;
     std::set<Key> pressesReplayed;

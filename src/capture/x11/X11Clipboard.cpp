@@ -163,20 +163,28 @@ bool X11Clipboard::own(const ClipboardContents& contents)
     owned = contents;
     ownedSince = serverTime();
     XSetSelectionOwner(display, clipboard, ownerWindow, ownedSince);
-    return XGetSelectionOwner(display, clipboard) == ownerWindow;
+    XFlush(display);
+    return true;
 }
 
-juce::String X11Clipboard::readText(Atom selection, int timeoutMs)
+juce::String X11Clipboard::ownedText() const
 {
-    if (selection == clipboard && ownsClipboard())
+    for (const auto& f : owned.formats)
+        if (f.name == "UTF8_STRING")
+            return juce::String::fromUTF8((const char*) f.data.getData(), (int) f.data.getSize());
+    return {};
+}
+
+juce::String X11Clipboard::readText(Atom selection, int timeoutMs, bool checkOwner)
+{
+    if (checkOwner)
     {
-        for (const auto& f : owned.formats)
-            if (f.name == "UTF8_STRING")
-                return juce::String::fromUTF8((const char*) f.data.getData(), (int) f.data.getSize());
-        return {};
+        const auto owner = XGetSelectionOwner(display, selection);
+        if (owner == None)
+            return {};
+        if (selection == clipboard && owner == ownerWindow && !owned.isEmpty())
+            return ownedText();
     }
-    if (XGetSelectionOwner(display, selection) == None)
-        return {};
     for (const Atom target : { utf8, textPlainUtf8, (Atom) XA_STRING })
     {
         const auto data = read(selection, target, timeoutMs);

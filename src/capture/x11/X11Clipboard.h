@@ -27,15 +27,18 @@ public:
     ::Window window() const { return ownerWindow; }
     Atom clipboardAtom() const { return clipboard; }
 
-    // Takes CLIPBOARD with these contents (empty contents: gives it up if owned). False
-    // when the server gave it to somebody else.
+    // Takes CLIPBOARD with these contents (empty contents: gives it up if owned). Not
+    // checked afterwards: a program that takes it later is heard of through XFixes.
     bool own(const ClipboardContents& contents);
     bool ownsClipboard() const;
     const ClipboardContents& ownedContents() const { return owned; }
 
     // The text of a selection: UTF8_STRING, else text/plain;charset=utf-8, else STRING.
     // Empty when it holds none or the owner does not answer in time.
-    juce::String readText(Atom selection, int timeoutMs);
+    // `checkOwner` false: the caller knows another program owns it (saves two questions).
+    juce::String readText(Atom selection, int timeoutMs, bool checkOwner = true);
+    // The text of what the program owns itself.
+    juce::String ownedText() const;
     // Every target the owner of CLIPBOARD offers, with its data, so it can be owned again
     // later as it was. What the program owns itself is returned as it is.
     ClipboardContents saveAll(int timeoutMs);
