@@ -161,6 +161,12 @@ void X11CaptureBackend::remove()
         return;
     *live = false;
     installed = false;
+    {
+        // A watchdog waiting for its probe, which the message thread will not answer now.
+        std::lock_guard<std::mutex> lock(probeMutex);
+        if (pendingProbe)
+            pendingProbe->signal();
+    }
     loop.call([this]
     {
         ungrabKeys(hotkeyCodes);
@@ -827,14 +833,20 @@ void X11CaptureBackend::sendProbe()
     if (!installed)
         return;
     auto handled = std::make_shared<juce::WaitableEvent>();
+    {
+        std::lock_guard<std::mutex> lock(probeMutex);
+        pendingProbe = handled;
+    }
     onMessageThread([this, handled]
     {
         sequence->injectMarkerKey();
         handled->signal();
     });
     // Like a message sent to a window: back once the program has handled it, but never
-    // longer than a round.
+    // longer than a round, nor past the capture's removal.
     handled->wait(1500);
+    std::lock_guard<std::mutex> lock(probeMutex);
+    pendingProbe.reset();
 }
 
 bool X11CaptureBackend::hooksAlive()

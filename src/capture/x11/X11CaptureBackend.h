@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -140,6 +141,8 @@ private:
     };
     Hints current;
     std::optional<ClipboardContents> prefetchedSave;
+    std::mutex probeMutex;
+    std::shared_ptr<juce::WaitableEvent> pendingProbe;
     WindowId mainHandle = 0, mainTopLevel = 0;
     int requestedHotkey = 0; // message thread
 

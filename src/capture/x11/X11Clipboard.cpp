@@ -290,16 +290,25 @@ ClipboardContents X11Clipboard::saveAll(int timeoutMs)
     if (!list || list->format != 32)
         return contents;
 
-    const auto* atoms = (const long*) list->bytes.data();
-    const size_t count = list->bytes.size() / sizeof(long);
-    for (size_t i = 0; i < count; ++i)
+    const auto* items = (const long*) list->bytes.data();
+    std::vector<Atom> atoms(items, items + list->bytes.size() / sizeof(long));
+    // All names in one question to the server.
+    std::vector<char*> names(atoms.size(), nullptr);
+    if (atoms.empty() || !XGetAtomNames(display, atoms.data(), (int) atoms.size(), names.data()))
+        return contents;
+    std::vector<juce::String> targetNames;
+    for (auto* name : names)
     {
-        const Atom target = (Atom) atoms[i];
-        char* name = XGetAtomName(display, target);
-        if (name == nullptr)
+        targetNames.emplace_back(name != nullptr ? name : "");
+        if (name != nullptr)
+            XFree(name);
+    }
+    for (size_t i = 0; i < atoms.size(); ++i)
+    {
+        const Atom target = atoms[i];
+        const juce::String& targetName = targetNames[i];
+        if (targetName.isEmpty())
             continue;
-        const juce::String targetName(name);
-        XFree(name);
         if (isMetaTarget(targetName))
             continue;
         bool seen = false;

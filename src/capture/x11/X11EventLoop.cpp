@@ -15,8 +15,30 @@ namespace
 // handler that was there before.
 std::mutex errorMutex;
 std::map<Display*, int> lastErrors;
+std::map<Display*, bool> broken;
 XErrorHandler previousHandler = nullptr;
+XIOErrorHandler previousIOHandler = nullptr;
 bool handlerInstalled = false;
+
+// A broken connection of ours is noted, and neither ends the process (Xlib's default) nor
+// stops the GUI framework's message loop (its handler assumes its own connection broke).
+int noteBrokenConnection(Display* display)
+{
+    {
+        std::lock_guard<std::mutex> lock(errorMutex);
+        if (lastErrors.count(display) != 0)
+        {
+            broken[display] = true;
+            return 0;
+        }
+    }
+    return previousIOHandler != nullptr ? previousIOHandler(display) : 0;
+}
+
+void stayAlive(Display*, void*)
+{
+    // Returning marks the connection dead inside Xlib; every later call on it does nothing.
+}
 
 int keepError(Display* display, XErrorEvent* error)
 {
@@ -37,17 +59,28 @@ void keepErrorsOf(Display* display)
 {
     std::lock_guard<std::mutex> lock(errorMutex);
     lastErrors[display] = 0;
+    broken[display] = false;
     if (!handlerInstalled)
     {
         previousHandler = XSetErrorHandler(keepError);
+        previousIOHandler = XSetIOErrorHandler(noteBrokenConnection);
         handlerInstalled = true;
     }
+    XSetIOErrorExitHandler(display, stayAlive, nullptr);
 }
 
 void forgetErrorsOf(Display* display)
 {
     std::lock_guard<std::mutex> lock(errorMutex);
     lastErrors.erase(display);
+    broken.erase(display);
+}
+
+bool connectionBroken(Display* display)
+{
+    std::lock_guard<std::mutex> lock(errorMutex);
+    const auto found = broken.find(display);
+    return found != broken.end() && found->second;
 }
 
 int takeLastErrorOf(Display* display)
@@ -105,9 +138,10 @@ void X11EventLoop::close()
     [[maybe_unused]] auto written = write(wakePipe[1], &wake, 1);
     if (thread.joinable())
         thread.join();
-    forgetErrorsOf(connection);
     // A broken connection must not be closed through Xlib (that would write to it).
-    if (alive)
+    const bool usable = connectionAlive();
+    forgetErrorsOf(connection);
+    if (usable)
         XCloseDisplay(connection);
     connection = nullptr;
     ::close(wakePipe[0]);
@@ -124,7 +158,7 @@ int X11EventLoop::takeLastError()
 
 bool X11EventLoop::call(std::function<void()> task, int timeoutMs)
 {
-    if (connection == nullptr || !alive)
+    if (connection == nullptr || !connectionAlive())
         return false;
     if (isLoopThread())
     {
@@ -173,12 +207,14 @@ void X11EventLoop::runTasks()
         }
         if (alive)
             task();
+        if (connectionBroken(connection))
+            alive = false;
     }
 }
 
 bool X11EventLoop::dispatchPending(const std::function<bool(const XEvent&)>* match, XEvent* out)
 {
-    while (alive && XPending(connection) > 0)
+    while (alive && !connectionBroken(connection) && XPending(connection) > 0)
     {
         XEvent event;
         XNextEvent(connection, &event);
@@ -190,6 +226,8 @@ bool X11EventLoop::dispatchPending(const std::function<bool(const XEvent&)>* mat
         if (onEvent)
             onEvent(event);
     }
+    if (connectionBroken(connection))
+        alive = false;
     return false;
 }
 

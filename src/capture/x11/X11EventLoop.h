@@ -15,6 +15,8 @@ namespace polyglade::x11
 void keepErrorsOf(Display* display);
 void forgetErrorsOf(Display* display);
 int takeLastErrorOf(Display* display);
+// True once the connection has broken (Xlib's I/O error), which then ends nothing else.
+bool connectionBroken(Display* display);
 
 // A connection to the X server of its own, served by a thread of its own. Every Xlib call
 // on the connection happens on that thread: other threads hand it tasks (call waits for
@@ -36,7 +38,7 @@ public:
     bool isOpen() const { return connection != nullptr; }
     bool isLoopThread() const { return std::this_thread::get_id() == thread.get_id(); }
     // False once the connection has broken (the server went away or closed it).
-    bool connectionAlive() const { return alive; }
+    bool connectionAlive() const { return alive && !connectionBroken(connection); }
 
     // Runs `task` on the loop's thread and waits for it, at most `timeoutMs`. False when it
     // did not run in time (it may still run later) or the loop is not running.
