@@ -116,8 +116,15 @@ public:
                 return;
             for (int i = 0; i < 100 && name.empty(); ++i)
             {
+                // Two tests may start a server on the same number at once; the one that
+                // answers is the one whose process id the lock file holds.
                 if (std::system(("xdpyinfo -display " + candidate + " >/dev/null 2>&1").c_str()) == 0)
-                    name = candidate;
+                {
+                    const auto owner = juce::File("/tmp/.X" + juce::String(n) + "-lock").loadFileAsString().trim();
+                    if (owner.getIntValue() == (int) server)
+                        name = candidate;
+                    break;
+                }
                 else if (waitForProcess(server, 0.05) != -1)
                     break; // that number was taken meanwhile
             }
