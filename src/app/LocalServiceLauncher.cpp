@@ -76,4 +76,19 @@ juce::File LocalServiceLauncher::serviceBesideExecutable()
 {
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("polyglade-service");
 }
+
+juce::File LocalServiceLauncher::findServiceProgram()
+{
+    return findServiceProgram(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+}
+
+juce::File LocalServiceLauncher::findServiceProgram(const juce::File& executable)
+{
+    const auto beside = executable.getSiblingFile(serviceBesideExecutable().getFileName());
+    if (beside.existsAsFile())
+        return beside;
+    const auto installed = executable.getParentDirectory().getParentDirectory().getChildFile("lib/polyglade")
+                               .getChildFile(beside.getFileName());
+    return installed.existsAsFile() ? installed : beside;
+}
 }

@@ -28,6 +28,12 @@ public:
     // The service program beside the running executable.
     static juce::File serviceBesideExecutable();
 
+    // The service program to start: the one beside the executable (a build folder, a
+    // portable copy), else the installed one in lib/polyglade beside the executable's
+    // bin folder (the Debian package puts it in /usr/lib/polyglade).
+    static juce::File findServiceProgram();
+    static juce::File findServiceProgram(const juce::File& executable);
+
 private:
     int process = 0; // the service's process id while we run it
 };

@@ -36,7 +36,7 @@ public:
         // service is started here, before anything asks it a question.
         const auto& s = *central->settings;
         localService.ensureRunning({ s.translationServiceHost, s.dictionaryServiceHost, s.updateServerHost },
-                                   polyglade::LocalServiceLauncher::serviceBesideExecutable());
+                                   polyglade::LocalServiceLauncher::findServiceProgram());
 #endif
 
         // Selection capture, once the main window is on the desktop to receive its messages.
