@@ -1,3 +1,21 @@
+# Windows: the NSIS installer and the portable zip (target `installer`, files in
+# build/win32/packages), made by cmake/PolygladeInstaller.cmake. What goes beside the
+# program is listed in POLYGLADE_WINDOWS_PAYLOAD (files or whole folders).
+if(WIN32)
+  find_program(POLYGLADE_MAKENSIS makensis)
+  set(POLYGLADE_WINDOWS_PAYLOAD "$<TARGET_FILE:Polyglade>" CACHE INTERNAL "")
+  if(POLYGLADE_MAKENSIS)
+    add_custom_target(installer
+        COMMAND "${CMAKE_COMMAND}" "-DFILES=$<JOIN:${POLYGLADE_WINDOWS_PAYLOAD},|>"
+                "-DSTAGE=${CMAKE_BINARY_DIR}/packages/stage" "-DOUT_DIR=${CMAKE_BINARY_DIR}/packages"
+                "-DVERSION=${POLYGLADE_VERSION_STRING}" "-DNSI=${CMAKE_SOURCE_DIR}/packaging/windows/Polyglade.nsi"
+                "-DICON=${CMAKE_SOURCE_DIR}/src/resources/images/polyglade.ico" "-DMAKENSIS=${POLYGLADE_MAKENSIS}"
+                -P "${CMAKE_SOURCE_DIR}/cmake/PolygladeInstaller.cmake"
+        DEPENDS Polyglade VERBATIM)
+  endif()
+  return()
+endif()
+
 # Installation and the Debian package (CPack: `cpack -G DEB` in the build folder, or the
 # `package` target). Layout under /usr: the program in bin/, the local translation
 # service in lib/polyglade/ (the program looks there when the service is not beside it),
@@ -14,7 +32,9 @@ set(generated "${CMAKE_BINARY_DIR}/packaging")
 install(TARGETS Polyglade RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS polyglade-service RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/polyglade)
 install(FILES "${POLYGLADE_PACKAGING_DIR}/polyglade.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES "${POLYGLADE_PACKAGING_DIR}/polyglade.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(VERSION "${POLYGLADE_VERSION_STRING}")
+configure_file("${POLYGLADE_PACKAGING_DIR}/polyglade.metainfo.xml" "${generated}/polyglade.metainfo.xml" @ONLY)
+install(FILES "${generated}/polyglade.metainfo.xml" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Icons rendered from the SVG source at build time (librsvg2-bin).
 find_program(POLYGLADE_RSVG_CONVERT rsvg-convert REQUIRED)
@@ -40,15 +60,17 @@ string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" gust "${gust}")
 string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" gust "${gust}")
 string(REPLACE "\n" "\n " gust " ${gust}")
 set(GUST_LICENSE "${gust}")
-set(VERSION "${POLYGLADE_VERSION_STRING}")
 configure_file("${POLYGLADE_PACKAGING_DIR}/copyright.in" "${generated}/copyright" @ONLY)
 configure_file("${POLYGLADE_PACKAGING_DIR}/changelog.in" "${generated}/changelog" @ONLY)
-add_custom_command(OUTPUT "${generated}/changelog.Debian.gz"
-    COMMAND gzip -n -9 -c "${generated}/changelog" > "${generated}/changelog.Debian.gz"
-    DEPENDS "${generated}/changelog" VERBATIM)
-add_custom_target(polyglade_changelog ALL DEPENDS "${generated}/changelog.Debian.gz")
+# A native package: the changelog is changelog.gz. The manual page is gzipped the same way.
+add_custom_command(OUTPUT "${generated}/changelog.gz" "${generated}/Polyglade.1.gz"
+    COMMAND gzip -n -9 -c "${generated}/changelog" > "${generated}/changelog.gz"
+    COMMAND gzip -n -9 -c "${POLYGLADE_PACKAGING_DIR}/Polyglade.1" > "${generated}/Polyglade.1.gz"
+    DEPENDS "${generated}/changelog" "${POLYGLADE_PACKAGING_DIR}/Polyglade.1" VERBATIM)
+add_custom_target(polyglade_changelog ALL DEPENDS "${generated}/changelog.gz" "${generated}/Polyglade.1.gz")
+install(FILES "${generated}/Polyglade.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/polyglade)
-install(FILES "${generated}/copyright" "${generated}/changelog.Debian.gz" DESTINATION ${docdir})
+install(FILES "${generated}/copyright" "${generated}/changelog.gz" DESTINATION ${docdir})
 install(FILES "${font_dir}/GUST-FONT-LICENSE.txt" "${font_dir}/README-TeX-Gyre-Adventor.txt" DESTINATION ${docdir})
 
 set(CPACK_GENERATOR DEB)
@@ -63,16 +85,18 @@ set(CPACK_PACKAGE_FILE_NAME "polyglade_${POLYGLADE_VERSION_STRING}_amd64")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "select-and-translate tool for the desktop
-Select text in any application, tap a hotkey, and read the translation in a
+# The summary above is the first line; this is the long description below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Select text in any application, tap a hotkey, and read the translation in a
 bubble beside the pointer, or have it replace the selection. Polyglade lives in
 the notification area and speaks 52 interface languages.
 .
 It translates offline through its own local service: Apertium for sentences
 and FreeDict dictionaries for single words.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is loaded at run time, so the computed dependencies cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl3-gnutls")
+# Libraries loaded at run time, which the computed dependencies cannot see: libcurl and
+# FriBidi by the program, the X extensions by JUCE.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libcurl3-gnutls, libfribidi0, libxcursor1, libxinerama1, libxrandr2, libxrender1")
 # The translation engines' data and the fonts for every interface language
 # (tools/packages/service.list and fonts.list name the same packages).
 file(STRINGS "${CMAKE_SOURCE_DIR}/tools/packages/service.list" service_packages REGEX "^(apertium|dict-freedict)")

@@ -33,6 +33,14 @@ for c in "${configs[@]}"; do
   total_passed=$((total_passed + count - failed))
 done
 
+# The Debian package: built, checked with lintian, installed, used and removed.
+echo "=== package"
+if "$root/tools/test-package.sh"; then
+  total_passed=$((total_passed + 1))
+else
+  total_failed=$((total_failed + 1))
+fi
+
 echo "Polyglade tests (${configs[*]}):"
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -38,9 +38,13 @@ TEST(LocalServiceLauncher, FindsTheServiceBesideTheProgramFirstThenInTheInstalle
         beside.deleteFile();
         installed.deleteFile();
         if (c.besideExists)
+        {
             ASSERT_TRUE(beside.create());
+        }
         if (c.installedExists)
+        {
             ASSERT_TRUE(installed.create());
+        }
         EXPECT_EQ(LocalServiceLauncher::findServiceProgram(executable), c.expected)
             << "beside " << c.besideExists << ", installed " << c.installedExists;
     }
