@@ -2,6 +2,7 @@
 # program and what goes beside it into STAGE/Polyglade, lists those files as the
 # uninstaller's lines, builds the NSIS installer and the portable zip into OUT_DIR.
 #   -DFILES=<files and folders, |-separated> -DSTAGE= -DOUT_DIR= -DVERSION= -DNSI= -DICON= -DMAKENSIS=
+#   [-DSTRIP=<strip program>]
 foreach(var FILES STAGE OUT_DIR VERSION NSI ICON MAKENSIS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -15,6 +16,17 @@ string(REPLACE "|" ";" FILES "${FILES}")
 foreach(item IN LISTS FILES)
   file(COPY "${item}" DESTINATION "${payload}")
 endforeach()
+
+# Debug information stays in the build folder.
+if(STRIP)
+  file(GLOB_RECURSE binaries "${payload}/*.exe" "${payload}/*.dll")
+  foreach(b IN LISTS binaries)
+    execute_process(COMMAND "${STRIP}" --strip-debug "${b}" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "could not strip ${b}")
+    endif()
+  endforeach()
+endif()
 
 # Files deepest first, then their folders, so that RMDir finds them empty.
 file(GLOB_RECURSE files RELATIVE "${payload}" "${payload}/*")

@@ -10,6 +10,7 @@ if(WIN32)
                 "-DSTAGE=${CMAKE_BINARY_DIR}/packages/stage" "-DOUT_DIR=${CMAKE_BINARY_DIR}/packages"
                 "-DVERSION=${POLYGLADE_VERSION_STRING}" "-DNSI=${CMAKE_SOURCE_DIR}/packaging/windows/Polyglade.nsi"
                 "-DICON=${CMAKE_SOURCE_DIR}/src/resources/images/polyglade.ico" "-DMAKENSIS=${POLYGLADE_MAKENSIS}"
+                "-DSTRIP=${CMAKE_STRIP}"
                 -P "${CMAKE_SOURCE_DIR}/cmake/PolygladeInstaller.cmake"
         DEPENDS Polyglade VERBATIM)
   endif()

@@ -40,6 +40,15 @@ if "$root/tools/test-package.sh"; then
 else
   total_failed=$((total_failed + 1))
 fi
+# The Windows installer and portable zip, tried under Wine.
+if [[ " ${configs[*]} " == *" win32 "* ]]; then
+  echo "=== installer"
+  if "$root/tools/test-installer.sh"; then
+    total_passed=$((total_passed + 1))
+  else
+    total_failed=$((total_failed + 1))
+  fi
+fi
 
 echo "Polyglade tests (${configs[*]}):"
 echo "$total_passed passed, $total_failed failed"
