@@ -337,16 +337,18 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::registerWithWatcher(cons
         impl->name = juce::String::fromUTF8(g_dbus_connection_get_unique_name(impl->connection));
     }
 
-    if (!impl->registerWithWatcher(timeoutMs))
-        return nullptr;
-
     impl->watch = g_bus_watch_name_on_connection(impl->connection, watcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                  &Impl::watcherAppeared, &Impl::watcherVanished, impl.get(), nullptr);
 
+    // The item answers from here on: a watcher may read its properties before it
+    // acknowledges the registration.
     g_main_context_pop_thread_default(impl->context);
     pop.c = nullptr;
     impl->loop = g_main_loop_new(impl->context, FALSE);
     impl->thread = std::thread([loop = impl->loop] { g_main_loop_run(loop); });
+
+    if (!impl->registerWithWatcher(timeoutMs))
+        return nullptr;
     return std::unique_ptr<StatusNotifierItem>(new StatusNotifierItem(std::move(impl)));
 }
 }

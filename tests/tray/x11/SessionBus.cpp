@@ -79,6 +79,7 @@ struct TestStatusNotifierWatcher::Impl
     std::thread thread;
     mutable std::mutex lock;
     std::vector<std::string> items;
+    std::vector<bool> answeredWhileRegistering;
 
     static void methodCall(GDBusConnection* c, const gchar* sender, const gchar*, const gchar*, const gchar* method,
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self)
@@ -90,10 +91,18 @@ struct TestStatusNotifierWatcher::Impl
             g_variant_get(parameters, "(&s)", &service);
             // An item may register by object path; it then lives on the caller's name.
             const std::string name = service[0] == '/' ? std::string(sender) : std::string(service);
+            // Like a strict watcher, it reads the item before it acknowledges it.
+            GVariant* reply = g_dbus_connection_call_sync(c, name.c_str(), "/StatusNotifierItem",
+                                                          "org.freedesktop.DBus.Properties", "GetAll",
+                                                          g_variant_new("(s)", "org.kde.StatusNotifierItem"), nullptr,
+                                                          G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
             {
                 std::lock_guard<std::mutex> guard(impl->lock);
                 impl->items.push_back(name);
+                impl->answeredWhileRegistering.push_back(reply != nullptr);
             }
+            if (reply != nullptr)
+                g_variant_unref(reply);
             g_dbus_connection_emit_signal(c, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
                                           "StatusNotifierItemRegistered", g_variant_new("(s)", name.c_str()), nullptr);
         }
@@ -180,6 +189,12 @@ std::vector<std::string> TestStatusNotifierWatcher::registeredItems() const
 {
     std::lock_guard<std::mutex> guard(impl->lock);
     return impl->items;
+}
+
+std::vector<bool> TestStatusNotifierWatcher::itemsAnsweredWhileRegistering() const
+{
+    std::lock_guard<std::mutex> guard(impl->lock);
+    return impl->answeredWhileRegistering;
 }
 
 GVariant* TestStatusNotifierWatcher::itemProperties(const std::string& service) const

@@ -40,6 +40,10 @@ public:
     // The bus names items registered under, in order.
     std::vector<std::string> registeredItems() const;
 
+    // For each of them, whether it answered a property read before its registration
+    // call returned.
+    std::vector<bool> itemsAnsweredWhileRegistering() const;
+
     // The item's properties (org.freedesktop.DBus.Properties.GetAll); the caller unrefs.
     GVariant* itemProperties(const std::string& service) const;
 

@@ -69,6 +69,8 @@ TEST(StatusNotifierItem, RegistersWithTheWatcherShowsIconAndTooltipAndItsClicksS
     EXPECT_FALSE(icon.isVisible()) << "no XEmbed window besides the item";
     EXPECT_FALSE(polyglade::test::windowIsShown(icon));
     EXPECT_EQ(watcher.registeredItems(), std::vector<std::string> { service });
+    EXPECT_EQ(watcher.itemsAnsweredWhileRegistering(), std::vector<bool> { true })
+        << "the item already answers while it registers";
 
     GVariant* all = watcher.itemProperties(service);
     ASSERT_NE(all, nullptr);
