@@ -14,7 +14,11 @@ file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${payload}")
 string(REPLACE "|" ";" FILES "${FILES}")
 foreach(item IN LISTS FILES)
-  file(COPY "${item}" DESTINATION "${payload}")
+  if(EXISTS "${item}")
+    file(COPY "${item}" DESTINATION "${payload}")
+  else()
+    message(FATAL_ERROR "${item} is missing")
+  endif()
 endforeach()
 
 # Debug information stays in the build folder.

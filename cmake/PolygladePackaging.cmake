@@ -3,7 +3,14 @@
 # program is listed in POLYGLADE_WINDOWS_PAYLOAD (files or whole folders).
 if(WIN32)
   find_program(POLYGLADE_MAKENSIS makensis)
-  set(POLYGLADE_WINDOWS_PAYLOAD "$<TARGET_FILE:Polyglade>" CACHE INTERNAL "")
+  set(payload "$<TARGET_FILE:Polyglade>")
+  set(payload_targets Polyglade)
+  # The local service, where this configuration builds it, with its data folder.
+  if(TARGET polyglade-service)
+    list(APPEND payload "$<TARGET_FILE:polyglade-service>" "$<TARGET_FILE_DIR:Polyglade>/data")
+    list(APPEND payload_targets polyglade-service)
+  endif()
+  set(POLYGLADE_WINDOWS_PAYLOAD "${payload}" CACHE INTERNAL "")
   if(POLYGLADE_MAKENSIS)
     add_custom_target(installer
         COMMAND "${CMAKE_COMMAND}" "-DFILES=$<JOIN:${POLYGLADE_WINDOWS_PAYLOAD},|>"
@@ -12,7 +19,7 @@ if(WIN32)
                 "-DICON=${CMAKE_SOURCE_DIR}/src/resources/images/polyglade.ico" "-DMAKENSIS=${POLYGLADE_MAKENSIS}"
                 "-DSTRIP=${CMAKE_STRIP}"
                 -P "${CMAKE_SOURCE_DIR}/cmake/PolygladeInstaller.cmake"
-        DEPENDS Polyglade VERBATIM)
+        DEPENDS ${payload_targets} VERBATIM)
   endif()
   return()
 endif()

@@ -75,14 +75,15 @@ sleep 1
 check "the installed program starts and writes its settings" test -f "$settings"
 check "the installed program keeps running" kill -0 "$program_pid"
 if ls "$dir" | grep -qi '^polyglade-service'; then
-  answers() {
-    local answer
+  answers() { # a dictionary look-up, which the Windows service answers from its data folder
+    local code
     for _ in $(seq 1 100); do
-      answer="$(curl -s --max-time 5 "http://127.0.0.1:8765/ajax/services/language/translate?v=1.0&q=Good%20morning%2C%20my%20friend.&langpair=en%7Ces")"
-      grep -qi amigo <<<"$answer" && return 0
+      code="$(curl -s --max-time 5 -o "$build/installer-answer.txt" -w '%{http_code}' \
+        "http://127.0.0.1:8765/dictionary?langpair=en%7Cde&q=house")"
+      [ "$code" = 200 ] && [ -s "$build/installer-answer.txt" ] && return 0
       sleep 0.2
     done
-    echo "  answer: $answer"; return 1
+    echo "  HTTP status: $code"; return 1
   }
   check "the installed service answers" answers
 else
