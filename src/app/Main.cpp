@@ -2,6 +2,7 @@
 #include "app/MainWinPolygladeComponent.h"
 #include "app/LocalServiceLauncher.h"
 #include "app/PlatformGlue.h"
+#include "app/SecondStart.h"
 
 class JUCEHelloWorldApplication : public juce::JUCEApplication
 {
@@ -14,6 +15,7 @@ public:
 
     void initialise(const juce::String&) override
     {
+        started = true;
         shutdown();
 
         central = new MainWinPolygladeComponent();
@@ -44,16 +46,37 @@ public:
         central->setHotkeyFromIndex(central->settings->hotkeyIndex);
 
         if (central->settings->showInfoAtStart)
-        {
-            central->setVisible(true);
-            central->toFront(true);
-        }
+            showMainWindow();
+
+        // A second start brings the main window back (X11; JUCE's own lock on Windows).
+        secondStarts = std::make_unique<polyglade::SecondStartListener>([this] { showMainWindow(); });
+    }
+
+    void anotherInstanceStarted(const juce::String&) override
+    {
+        showMainWindow();
+    }
+
+    void showMainWindow()
+    {
+        if (central == nullptr)
+            return;
+        central->setVisible(true);
+        central->toFront(true);
     }
 
     void shutdown() override
     {
+        // JUCE ends a second start before initialise; it asks the running instance to
+        // show its main window on the way out.
+        if (!started)
+        {
+            started = true;
+            polyglade::askRunningInstanceToShow();
+        }
         if (central == nullptr)
             return;
+        secondStarts.reset();
 
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         central->removeCapture();
@@ -72,6 +95,8 @@ public:
 private:
     MainWinPolygladeComponent* central = nullptr;
     polyglade::LocalServiceLauncher localService;
+    std::unique_ptr<polyglade::SecondStartListener> secondStarts;
+    bool started = false;
 };
 
 START_JUCE_APPLICATION(JUCEHelloWorldApplication)
