@@ -91,10 +91,22 @@ if curl -s --max-time 1 -o /dev/null http://127.0.0.1:8765/; then
   echo "note: something answers on 127.0.0.1:8765 already; the program's own service is not checked"
 else
   mkdir -p "$tmp/home"
-  HOME="$tmp/home" XDG_CONFIG_HOME= /usr/bin/Polyglade >/dev/null 2>&1 &
+  # The single-instance lock lives in /var/tmp: where it may, the program gets one of its
+  # own, so that a Polyglade running elsewhere on the machine does not turn it away.
+  run=(/usr/bin/Polyglade)
+  if unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp' 2>/dev/null; then
+    run=(unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp && exec /usr/bin/Polyglade')
+  fi
+  HOME="$tmp/home" XDG_CONFIG_HOME= "${run[@]}" >/dev/null 2>&1 &
   program_pid=$!
-  for _ in $(seq 1 300); do [ -f "$tmp/home/Documents/Polyglade/Settings.txt" ] && pgrep -P "$program_pid" >/dev/null && break; sleep 0.1; done
-  started_service() { [ "$(readlink "/proc/$(pgrep -P "$program_pid" | head -1)/exe")" = /usr/lib/polyglade/polyglade-service ]; }
+  started_service() {
+    local child
+    for child in $(pgrep -P "$program_pid"); do
+      [ "$(readlink "/proc/$child/exe")" = /usr/lib/polyglade/polyglade-service ] && return 0
+    done
+    return 1
+  }
+  for _ in $(seq 1 300); do started_service && break; sleep 0.1; done
   check "the installed program runs and starts the installed service" started_service
   for _ in $(seq 1 100); do curl -s --max-time 1 -o /dev/null http://127.0.0.1:8765/ && break; sleep 0.1; done
   check "the program's service translates a sentence" translates 8765
