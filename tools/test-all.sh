@@ -33,6 +33,23 @@ for c in "${configs[@]}"; do
   total_passed=$((total_passed + count - failed))
 done
 
+# The Debian package: built, checked with lintian, installed, used and removed.
+echo "=== package"
+if "$root/tools/test-package.sh"; then
+  total_passed=$((total_passed + 1))
+else
+  total_failed=$((total_failed + 1))
+fi
+# The Windows installer and portable zip, tried under Wine.
+if [[ " ${configs[*]} " == *" win32 "* ]]; then
+  echo "=== installer"
+  if "$root/tools/test-installer.sh"; then
+    total_passed=$((total_passed + 1))
+  else
+    total_failed=$((total_failed + 1))
+  fi
+fi
+
 echo "Polyglade tests (${configs[*]}):"
 echo "$total_passed passed, $total_failed failed"
 [ "$total_failed" -eq 0 ]

@@ -136,4 +136,19 @@ juce::File LocalServiceLauncher::serviceBesideExecutable()
 #endif
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(name);
 }
+
+juce::File LocalServiceLauncher::findServiceProgram()
+{
+    return findServiceProgram(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+}
+
+juce::File LocalServiceLauncher::findServiceProgram(const juce::File& executable)
+{
+    const auto beside = executable.getSiblingFile(serviceBesideExecutable().getFileName());
+    if (beside.existsAsFile())
+        return beside;
+    const auto installed = executable.getParentDirectory().getParentDirectory().getChildFile("lib/polyglade")
+                               .getChildFile(beside.getFileName());
+    return installed.existsAsFile() ? installed : beside;
+}
 }

@@ -91,6 +91,12 @@ public:
     // The service program beside the running executable.
     static juce::File serviceBesideExecutable();
 
+    // The service program to start: the one beside the executable (a build folder, a
+    // portable copy), else the installed one in lib/polyglade beside the executable's
+    // bin folder (the Debian package puts it in /usr/lib/polyglade).
+    static juce::File findServiceProgram();
+    static juce::File findServiceProgram(const juce::File& executable);
+
 private:
     std::unique_ptr<detail::TiedProcess> process;
     int servicePort = -1;

@@ -2,6 +2,7 @@
 #include "app/MainWinPolygladeComponent.h"
 #include "app/LocalServiceLauncher.h"
 #include "app/PlatformGlue.h"
+#include "app/SecondStart.h"
 
 class JUCEHelloWorldApplication : public juce::JUCEApplication
 {
@@ -14,6 +15,7 @@ public:
 
     void initialise(const juce::String&) override
     {
+        started = true;
         shutdown();
 
         central = new MainWinPolygladeComponent();
@@ -33,7 +35,7 @@ public:
 
         // The program's own back end: with the default hosts, its own service on a free
         // loopback port with a fresh key, started before anything asks it a question.
-        localService.takeOverDefaultHosts(*central->settings, polyglade::LocalServiceLauncher::serviceBesideExecutable(),
+        localService.takeOverDefaultHosts(*central->settings, polyglade::LocalServiceLauncher::findServiceProgram(),
                                           polyglade::LocalServiceLauncher::configuredDirection(*central->settings));
 
         // The update check: it may hand over to the updater, and then this start ends here.
@@ -51,16 +53,37 @@ public:
         central->setHotkeyFromIndex(central->settings->hotkeyIndex);
 
         if (central->settings->showInfoAtStart)
-        {
-            central->setVisible(true);
-            central->toFront(true);
-        }
+            showMainWindow();
+
+        // A second start brings the main window back (X11; JUCE's own lock on Windows).
+        secondStarts = std::make_unique<polyglade::SecondStartListener>([this] { showMainWindow(); });
+    }
+
+    void anotherInstanceStarted(const juce::String&) override
+    {
+        showMainWindow();
+    }
+
+    void showMainWindow()
+    {
+        if (central == nullptr)
+            return;
+        central->setVisible(true);
+        central->toFront(true);
     }
 
     void shutdown() override
     {
+        // JUCE ends a second start before initialise; it asks the running instance to
+        // show its main window on the way out.
+        if (!started)
+        {
+            started = true;
+            polyglade::askRunningInstanceToShow();
+        }
         if (central == nullptr)
             return;
+        secondStarts.reset();
 
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         central->removeCapture();
@@ -79,6 +102,8 @@ public:
 private:
     MainWinPolygladeComponent* central = nullptr;
     polyglade::LocalServiceLauncher localService;
+    std::unique_ptr<polyglade::SecondStartListener> secondStarts;
+    bool started = false;
 };
 
 START_JUCE_APPLICATION(JUCEHelloWorldApplication)

@@ -13,4 +13,8 @@ void prepareTrayIconWindow(juce::Component& icon);
 // `fallback` while it is not embedded (and always on Windows, which draws the icon
 // itself).
 juce::Colour trayIconBackground(juce::Component& icon, juce::Colour fallback);
+
+// X11 only: the window of the XEmbed tray host that owns the screen's system tray
+// selection, or 0 when no tray host runs (or there is no display).
+unsigned long xembedTrayHost();
 }

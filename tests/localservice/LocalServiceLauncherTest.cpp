@@ -299,3 +299,34 @@ TEST(LocalServiceLauncher, ServiceEndsWithTheProgramHoweverItEnds)
     program.kill();
     EXPECT_TRUE(waitUntilGone(servicePid, 10000)) << "the service outlived the program";
 }
+
+TEST(LocalServiceLauncher, FindsTheServiceBesideTheProgramFirstThenInTheInstalledPlace)
+{
+    polyglade::test::TemporaryFolder root;
+    const auto executable = root.file("usr/bin/Polyglade");
+    const auto name = polyglade::LocalServiceLauncher::serviceBesideExecutable().getFileName();
+    const auto beside = executable.getSiblingFile(name);
+    const auto installed = root.file("usr/lib/polyglade").getChildFile(name);
+
+    struct Case
+    {
+        bool besideExists, installedExists;
+        juce::File expected;
+    };
+    for (const auto& c : { Case { false, false, beside }, Case { false, true, installed },
+                           Case { true, true, beside }, Case { true, false, beside } })
+    {
+        beside.deleteFile();
+        installed.deleteFile();
+        if (c.besideExists)
+        {
+            ASSERT_TRUE(beside.create());
+        }
+        if (c.installedExists)
+        {
+            ASSERT_TRUE(installed.create());
+        }
+        EXPECT_EQ(polyglade::LocalServiceLauncher::findServiceProgram(executable), c.expected)
+            << "beside " << c.besideExists << ", installed " << c.installedExists;
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/TrayIconWindow.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <string>
 
 namespace polyglade
 {
@@ -58,5 +59,16 @@ juce::Colour trayIconBackground(juce::Component& icon, juce::Colour fallback)
         XFree(children);
     XCloseDisplay(display);
     return colour;
+}
+
+unsigned long xembedTrayHost()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    const auto selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const ::Window host = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
+    XCloseDisplay(display);
+    return (unsigned long) host;
 }
 }

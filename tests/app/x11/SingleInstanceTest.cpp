@@ -195,3 +195,46 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
         }
     }
 }
+
+// A user without any tray reaches the settings by starting the program again: the second
+// start ends, and the running instance shows its main window.
+TEST(Program, ASecondStartBringsTheHiddenMainWindowBack)
+{
+    if (!polyglade::test::displayAvailable())
+        GTEST_SKIP() << "needs an X display (the test command starts Xvfb)";
+
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "a private Xvfb display could be started";
+    polyglade::test::TemporaryFolder home;
+    const pid_t first = startProgram(home.folder(), display.name);
+    std::string id;
+    int x = 0, y = 0;
+    auto viewable = [&] { return commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") != std::string::npos; };
+    for (int i = 0; i < 1500 && !findMainWindow(display, id, x, y); ++i)
+        juce::Thread::sleep(20);
+    ASSERT_TRUE(findMainWindow(display, id, x, y));
+    for (int i = 0; i < 300 && !viewable(); ++i)
+        juce::Thread::sleep(20);
+    juce::Thread::sleep(300);
+    ASSERT_TRUE(findMainWindow(display, id, x, y));
+
+    // Minimise hides it.
+    clickAt(display, x + 580 - 16 - 13 - 26, y + 12 + 12);
+    for (int i = 0; i < 100 && viewable(); ++i)
+        juce::Thread::sleep(20);
+    ASSERT_FALSE(viewable());
+
+    const pid_t second = startProgram(home.folder(), display.name);
+    EXPECT_EQ(waitForExit(second, 10.0), 0) << "the second start ends";
+    for (int i = 0; i < 250 && !viewable(); ++i)
+        juce::Thread::sleep(20);
+    EXPECT_TRUE(viewable()) << "the running instance shows its main window";
+    EXPECT_EQ(waitForExit(first, 0.1), -1);
+
+    kill(first, SIGTERM);
+    if (waitForExit(first, 5.0) < 0)
+    {
+        kill(first, SIGKILL);
+        waitForExit(first, 5.0);
+    }
+}

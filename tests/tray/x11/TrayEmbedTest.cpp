@@ -2,6 +2,7 @@
 #include "app/TaskbarComponent.h"
 #include "support/TestSupport.h"
 #include "tray/WindowProbe.h"
+#include "tray/x11/SessionBus.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -65,6 +66,7 @@ TEST(TrayEmbed, TheIconEmbedsInATrayHost)
     if (!polyglade::test::displayAvailable())
         GTEST_SKIP() << "no display";
     ASSERT_FALSE(trayHostRunning()) << "the test display already has a tray";
+    polyglade::test::PrivateSessionBus bus; // a bus without a watcher: the XEmbed icon is used
 
     juce::ChildProcess host;
     ASSERT_TRUE(host.start("wmdocker", 0)) << "wmdocker is missing (tools/packages/tray.list)";
@@ -87,4 +89,37 @@ TEST(TrayEmbed, TheIconEmbedsInATrayHost)
         EXPECT_TRUE(placement.mapped);
     }
     host.kill();
+}
+
+// Without any tray host the icon's window stays unmapped instead of showing as a small
+// window of its own; a host that starts later gets the icon, and one that ends takes it
+// along rather than leave it on the bare screen.
+TEST(TrayEmbed, NoIconWindowShowsWhereNothingEmbedsIt)
+{
+    if (!polyglade::test::displayAvailable())
+        GTEST_SKIP() << "no display";
+    ASSERT_FALSE(trayHostRunning()) << "the test display already has a tray";
+    polyglade::test::PrivateSessionBus bus;
+
+    juce::Component mainWindow;
+    TaskbarComponent icon(mainWindow);
+    pumpMessages(1500);
+    EXPECT_FALSE(icon.isVisible());
+    EXPECT_FALSE(placementOf(icon).mapped) << "no stray icon window";
+
+    juce::ChildProcess host;
+    ASSERT_TRUE(host.start("wmdocker", 0));
+    for (int i = 0; i < 100 && placementOf(icon).parent == 0; ++i)
+        pumpMessages(50);
+    pumpMessages(200);
+    auto placement = placementOf(icon);
+    EXPECT_NE(placement.parent, (::Window) 0) << "a host that starts later embeds the icon";
+    EXPECT_TRUE(placement.mapped);
+
+    host.kill();
+    for (int i = 0; i < 100 && trayHostRunning(); ++i)
+        pumpMessages(50);
+    pumpMessages(1500);
+    placement = placementOf(icon);
+    EXPECT_FALSE(placement.parent == 0 && placement.mapped) << "the host ended: no icon left on the bare screen";
 }
