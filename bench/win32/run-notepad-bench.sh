@@ -12,6 +12,10 @@ if [ -z "${DISPLAY:-}" ]; then
   trap stop_test_display EXIT
 fi
 prefix="$("$root/tools/build-win-deps.sh")"
-"$root/tests/notepad/run-with-service.sh" "$root/build/linux/service/polyglade-service" \
-  "$root/tools/wine-run.sh" --prefix "$root/build/win32/wineprefix" --dll-dir "$prefix/bin" \
+# A home and Wine prefix of its own (the program's folder is the documents folder, which
+# Wine links to the home folder), shared with the end-to-end tests.
+export HOME="$root/build/win32/notepad-home"
+mkdir -p "$HOME"
+"$root/tests/notepad/run-with-service.sh" "$root/build/linux/src/polyglade-service" \
+  "$root/tools/wine-run.sh" --prefix "$root/build/win32/wineprefix-notepad" --dll-dir "$prefix/bin" \
   "$root/build/win32/bench/bench_notepad.exe"

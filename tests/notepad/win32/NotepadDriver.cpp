@@ -218,8 +218,11 @@ void NotepadDriver::typeText(const juce::String& text)
             inputs.push_back(input);
         }
     }
+    const auto before = notepadText();
     send(inputs);
-    pump(200);
+    const double end = nowMs() + 5000;
+    while (notepadText() != before + text && nowMs() < end)
+        pump(20);
 }
 
 void NotepadDriver::pressCombination(int modifier, int virtualKey)
@@ -307,8 +310,11 @@ juce::String NotepadDriver::clipboardText()
     const auto bytes = clipboardBytes(CF_UNICODETEXT);
     if (bytes.getSize() < 2)
         return {};
-    return juce::String(juce::CharPointer_UTF16(static_cast<const juce::CharPointer_UTF16::CharType*>(bytes.getData())),
-                        bytes.getSize() / 2).upToFirstOccurrenceOf(juce::String::charToString(0), false, false);
+    const auto* units = static_cast<const juce::CharPointer_UTF16::CharType*>(bytes.getData());
+    size_t length = 0;
+    while (length < bytes.getSize() / 2 && units[length] != 0)
+        ++length;
+    return juce::String(juce::CharPointer_UTF16(units), length);
 }
 
 juce::MemoryBlock NotepadDriver::sampleImage()
