@@ -22,7 +22,7 @@ namespace
 using polyglade::test::NotepadDriver;
 
 const juce::String sentence = "The house is big.";
-constexpr int rounds = 15;
+constexpr int rounds = 25;
 
 double median(std::vector<double> values)
 {
@@ -144,9 +144,20 @@ int main()
         return 1;
     }
 
-    // The floor, before the program runs (its keyboard hook would take nothing of it, but
-    // its clipboard viewer would hear every change).
-    std::vector<double> floorTimes;
+    if (!driver.startProgram(juce::File(juce::String(POLYGLADE_PROGRAM_PATH).replaceCharacter('/', '\\'))))
+    {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    bool curlFailed = false;
+    polyglade::CCurlLibrary curl({ NotepadDriver::programFolder().getChildFile("libcurl.dll").getFullPathName() },
+                                 curlFailed);
+    const polyglade::ServiceLocations where { service, service, {}, "http://" + service + "/" };
+
+    // The three are measured in turns, so that they meet the same load of the machine. The
+    // program runs throughout: the floor's clipboard changes also pass its clipboard viewer,
+    // as they would pass any viewer on the desktop.
+    std::vector<double> floorTimes, serviceTimes, programTimes;
     for (int i = 0; i < rounds; ++i)
     {
         if (!prepareNotepad(driver))
@@ -154,26 +165,10 @@ int main()
         if (const double t = floorRound(driver); t >= 0)
             floorTimes.push_back(t);
         pump(150);
-    }
 
-    if (!driver.startProgram(juce::File(juce::String(POLYGLADE_PROGRAM_PATH).replaceCharacter('/', '\\'))))
-    {
-        std::fprintf(stderr, "the program did not start\n");
-        return 1;
-    }
-
-    bool curlFailed = false;
-    polyglade::CCurlLibrary curl({ NotepadDriver::programFolder().getChildFile("libcurl.dll").getFullPathName() },
-                                 curlFailed);
-    const polyglade::ServiceLocations where { service, service, {}, "http://" + service + "/" };
-    std::vector<double> serviceTimes;
-    for (int i = 0; i < rounds; ++i)
         if (const double t = serviceRound(curl, where); t >= 0)
             serviceTimes.push_back(t);
 
-    std::vector<double> programTimes;
-    for (int i = 0; i < rounds; ++i)
-    {
         if (!prepareNotepad(driver))
             return 1;
         const double start = NotepadDriver::nowMs();

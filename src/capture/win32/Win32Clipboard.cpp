@@ -265,8 +265,6 @@ bool Win32Clipboard::setText(const juce::String& text)
         return false;
     EmptyClipboard();
     const bool placed = placeText(text);
-    clipboard.close();
-    ownChange = GetClipboardSequenceNumber();
     return placed;
 }
 
@@ -280,8 +278,6 @@ bool Win32Clipboard::setTextDelayed(const juce::String& text, std::function<void
     promisedText = text;
     onPromisedRendered = std::move(onRendered);
     SetClipboardData(CF_UNICODETEXT, nullptr);
-    clipboard.close();
-    ownChange = GetClipboardSequenceNumber();
     return true;
 }
 
@@ -395,8 +391,6 @@ bool Win32Clipboard::restore(const ClipboardContents& contents)
             all = false;
         }
     }
-    clipboard.close();
-    ownChange = GetClipboardSequenceNumber();
     return all;
 }
 }

@@ -33,9 +33,6 @@ public:
     ClipboardContents save();
     bool restore(const ClipboardContents& contents);
 
-    // Clipboard change counter after this object's last change of the clipboard.
-    DWORD lastOwnChange() const { return ownChange; }
-
     // Opens the clipboard for `owner`, waiting a little while another program holds it,
     // and still answering messages that programs send meanwhile (a reader that holds the
     // clipboard open may be asking this program to render).
@@ -52,6 +49,5 @@ private:
     bool promised = false;
     juce::String promisedText;
     std::function<void(HWND)> onPromisedRendered;
-    DWORD ownChange = 0;
 };
 }
