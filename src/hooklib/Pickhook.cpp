@@ -141,7 +141,11 @@ void reportCopySeen()
 {
     POINT pointer {};
     HWND underPointer = GetCursorPos(&pointer) ? WindowFromPoint(pointer) : nullptr;
-    SendMessageW(notificationWindow(), WM_APP_COPY_SEEN, reinterpret_cast<WPARAM>(underPointer), 0);
+    // Bounded: the report runs inside another application's window thread, which must not
+    // hang when the program does.
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(notificationWindow(), WM_APP_COPY_SEEN, reinterpret_cast<WPARAM>(underPointer), 0,
+                        SMTO_NORMAL | SMTO_ABORTIFHUNG, 500, &answer);
 }
 }
 
