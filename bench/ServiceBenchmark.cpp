@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
@@ -188,6 +189,59 @@ std::vector<pid_t> descendants(pid_t root)
     return result;
 }
 
+// Proportional set size: shared pages split among the processes that map them, so the sum
+// over a process tree is what the tree costs.
+long pssKb(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("Pss:", 0) == 0)
+            return std::atol(line.c_str() + 4);
+    return 0;
+}
+
+long treePssKb(pid_t root)
+{
+    long total = 0;
+    for (pid_t pid : descendants(root))
+        total += pssKb(pid);
+    return total;
+}
+
+// Starts the service with extra options; its port, or 0.
+int startService(Process& process, std::vector<std::string> options)
+{
+    options.insert(options.begin(), {POLYGLADE_SERVICE_PROGRAM, "--port", "0"});
+    if (!process.start(options))
+        return 0;
+    std::string line;
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (line.find('\n') == std::string::npos && Clock::now() < deadline)
+    {
+        pollfd p{process.output, POLLIN, 0};
+        poll(&p, 1, 100);
+        line += process.drain();
+    }
+    const size_t colon = line.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+}
+
+httplib::Client keepAliveClient(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    client.set_url_encode(false);
+    client.set_read_timeout(30, 0);
+    return client;
+}
+
+std::string translateUrl(const std::string& sentence, const std::string& source, const std::string& target)
+{
+    return "/ajax/services/language/translate?v=1.0&q=" + encode(sentence) + "&langpair=" + source + "%7C" + target;
+}
+
 long treeRssKb(pid_t root)
 {
     long total = 0;
@@ -239,7 +293,7 @@ std::vector<std::string> dictionaryWords(size_t sampled)
                                       "schnell", "gehen", "sprechen", "Freund", "Schule", "Auto", "Buch",
                                       "gro\xC3\x9F", "M\xC3\xA4" "dchen", "Stra\xC3\x9F" "e", "Qwxyzz", "Tisch"};
     polyglade::MappedFile index;
-    if (!index.open(std::string(polyglade::DictionaryLibrary::defaultFolder) + "/freedict-deu-eng.index"))
+    if (!index.open(polyglade::DictionaryLibrary::defaultFolder() + "/freedict-deu-eng.index"))
         return words;
     const std::string_view text = index.text();
     const size_t step = text.size() / (sampled + 1);
@@ -268,27 +322,14 @@ int main(int argc, char** argv)
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int rounds = quick ? 3 : 15;
     std::signal(SIGPIPE, SIG_IGN);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::printf("Local service benchmark (both servers on 127.0.0.1, this machine: %u cores)\n\n",
                 std::thread::hardware_concurrency());
 
     // --- Start both servers -------------------------------------------------------------
     Process ours;
-    if (!ours.start({POLYGLADE_SERVICE_PROGRAM, "--port", "0"}))
-        return std::fprintf(stderr, "cannot start polyglade-service\n"), 1;
-    int ourPort = 0;
-    {
-        std::string line;
-        const auto deadline = Clock::now() + std::chrono::seconds(15);
-        while (line.find('\n') == std::string::npos && Clock::now() < deadline)
-        {
-            pollfd p{ours.output, POLLIN, 0};
-            poll(&p, 1, 100);
-            line += ours.drain();
-        }
-        const size_t colon = line.rfind(':');
-        ourPort = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    }
+    const int ourPort = startService(ours, {});
     if (ourPort <= 0)
         return std::fprintf(stderr, "polyglade-service did not announce its address\n"), 1;
 
@@ -369,6 +410,56 @@ int main(int argc, char** argv)
         std::printf("  %-22s %11.1fx %21.1fx   (goal: smaller on both)\n", "apy / ours",
                     static_cast<double>(apyRss) / ourRss, static_cast<double>(apyTree) / ourTree);
     }
+    // --- A chained direction, side by side --------------------------------------------
+    // fr->en has no pipeline of its own: the service chains fr->es->en in one request;
+    // apertium-apy is asked for the two hops one after the other, as its client would.
+    if (apyStarted)
+    {
+        const auto apyHop = [](const std::string& pair, const std::string& text) {
+            return "/translate?langpair=" + pair + "&q=" + encode(text);
+        };
+        apyClient.set_read_timeout(10, 0);
+        const auto apyChain = [&](const std::string& text) -> bool {
+            const auto first = apyClient.Get(apyHop("fra|spa", text));
+            if (!first || first->status != 200)
+                return false;
+            const auto second = apyClient.Get(apyHop("spa|eng", translatedText(first->body)));
+            return second && second->status == 200;
+        };
+        const std::vector<std::string> french = {
+            "La maison est grande.", "Le train part tous les vingt minutes.", "Nous avons marché le long de la rivière.",
+            "Le musée est fermé le lundi.", "Mon frère a acheté une nouvelle voiture.", "Il pleut, donc nous restons à la maison."};
+        bool chainWorks = true;
+        for (const auto& f : french) // warm-up: both start their pipelines
+            chainWorks = ourClient.Get(translateUrl(f, "fr", "en")) && apyChain(f) && chainWorks;
+        Latency chained;
+        for (int round = 0; round < rounds && chainWorks; ++round)
+            for (const auto& f : french)
+            {
+                auto start = Clock::now();
+                if (ourClient.Get(translateUrl(f, "fr", "en")))
+                    chained.ours.push_back(millisecondsSince(start));
+                start = Clock::now();
+                // A server that stops answering ends the comparison instead of the run.
+                if (!(chainWorks = apyChain(f)))
+                    break;
+                chained.apy.push_back(millisecondsSince(start));
+            }
+        if (!chainWorks)
+            std::printf("\nChained direction: apertium-apy stopped answering (a 10 s wait) after %zu chains\n",
+                        chained.apy.size());
+        if (!chained.apy.empty())
+        {
+            std::printf("\nChained direction fr->es->en over HTTP, warm, %zu requests each\n", chained.ours.size());
+            std::printf("  %-22s %10s %10s\n", "", "median ms", "p90 ms");
+            std::printf("  %-22s %10.2f %10.2f\n", "polyglade-service", percentile(chained.ours, 0.5),
+                        percentile(chained.ours, 0.9));
+            std::printf("  %-22s %10.2f %10.2f\n", "apertium-apy (2 hops)", percentile(chained.apy, 0.5),
+                        percentile(chained.apy, 0.9));
+            std::printf("  %-22s %9.1fx %9.1fx\n", "apy / ours", percentile(chained.apy, 0.5) / percentile(chained.ours, 0.5),
+                        percentile(chained.apy, 0.9) / percentile(chained.ours, 0.9));
+        }
+    }
     apy.stop();
 
     // --- Detection throughput over keep-alive loopback ---------------------------------
@@ -440,6 +531,101 @@ int main(int argc, char** argv)
     std::printf("\nService resident memory, the service process alone (goal: under 30 MB)\n");
     std::printf("  after start             %.1f MB\n", ourIdleRss / 1024.0);
     std::printf("  after all of the above  %.1f MB\n", rssKb(ours.pid) / 1024.0);
+
+    // --- A cold and a warm direction ----------------------------------------------------
+    {
+        std::vector<double> coldStarts, warmRuns;
+        const std::vector<std::pair<std::string, std::string>> fresh = {{"es", "pt"}, {"pt", "es"}, {"es", "gl"},
+                                                                        {"gl", "es"}, {"ca", "es"}};
+        for (const auto& [source, target] : fresh)
+        {
+            auto start = Clock::now();
+            const auto first = ourClient.Get(translateUrl("La casa es grande.", source, target));
+            if (first && first->status == 200)
+                coldStarts.push_back(millisecondsSince(start));
+            for (int i = 0; i < 10; ++i)
+            {
+                start = Clock::now();
+                if (ourClient.Get(translateUrl(sentences[static_cast<size_t>(i)], source, target)))
+                    warmRuns.push_back(millisecondsSince(start));
+            }
+        }
+        std::printf("\nA direction's first request (its pipeline starts) and the ones after, %zu directions\n",
+                    coldStarts.size());
+        std::printf("  cold   median %.1f ms  max %.1f ms   (was ~65 ms)\n", percentile(coldStarts, 0.5),
+                    percentile(coldStarts, 1.0));
+        std::printf("  warm   median %.1f ms  p90 %.1f ms\n", percentile(warmRuns, 0.5), percentile(warmRuns, 0.9));
+    }
     ours.stop();
+
+    // --- Memory with many directions used, and at rest -----------------------------------
+    // A fresh service with the default resting: idle pipelines close after a minute, warm
+    // ones keep within the memory budget.
+    const int idleSeconds = quick ? 5 : 60;
+    Process resting;
+    const int restingPort = startService(resting, {"--idle-close", std::to_string(idleSeconds)});
+    if (restingPort <= 0)
+        return std::fprintf(stderr, "cannot start polyglade-service\n"), 1;
+    auto restingClient = keepAliveClient(restingPort);
+    const long startPss = treePssKb(resting.pid);
+    const std::vector<std::pair<std::string, std::string>> directions = {
+        {"en", "es"}, {"es", "en"}, {"en", "ca"}, {"ca", "en"}, {"es", "ca"}, {"ca", "es"},
+        {"es", "pt"}, {"pt", "es"}, {"es", "gl"}, {"gl", "es"}, {"fr", "es"}, {"es", "fr"}};
+    std::printf("\nService memory (PSS, service and its pipelines) by directions used, default budget 400 MB,\n"
+                "3 s after the last of them\n");
+    std::printf("  after start            %7.1f MB\n", startPss / 1024.0);
+    size_t used = 0;
+    for (size_t count : {2u, 6u, 12u})
+    {
+        for (; used < count; ++used)
+            restingClient.Get(translateUrl("The house is big.", directions[used].first, directions[used].second));
+        // The budget is kept in the background, right after each start; give it a moment.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::printf("  %2zu directions used     %7.1f MB  (%zu processes)\n", count, treePssKb(resting.pid) / 1024.0,
+                    descendants(resting.pid).size() - 1);
+    }
+    const auto lastRequest = Clock::now();
+
+    // The program as a user runs it: started with its own service, on an X display.
+    Process program;
+    const std::string programPath =
+        std::string(POLYGLADE_SERVICE_PROGRAM).substr(0, std::string(POLYGLADE_SERVICE_PROGRAM).rfind('/')) + "/Polyglade";
+    char homeTemplate[] = "/tmp/polyglade-bench-XXXXXX";
+    const bool haveDisplay = std::getenv("DISPLAY") != nullptr && access(programPath.c_str(), X_OK) == 0 &&
+                             mkdtemp(homeTemplate) != nullptr;
+    if (haveDisplay)
+    {
+        setenv("HOME", homeTemplate, 1);
+        program.start({programPath});
+    }
+
+    std::this_thread::sleep_until(lastRequest + std::chrono::seconds(idleSeconds + 2));
+    const long restedPss = treePssKb(resting.pid);
+    std::printf("\nAt rest, %d s after the last request (goal: program and service together at most 40 MB)\n",
+                idleSeconds + 2);
+    std::printf("  service that answered all of the above  %7.1f MB  (%zu processes)\n", restedPss / 1024.0,
+                descendants(resting.pid).size() - 1);
+    // The framework's single-instance lock is machine-wide (/var/tmp): another running
+    // Polyglade makes this one end at once.
+    const bool programRuns = haveDisplay && program.pid > 0 && waitpid(program.pid, nullptr, WNOHANG) == 0;
+    if (haveDisplay && !programRuns)
+        std::printf("  (the program ended at once: another Polyglade runs on this machine; not measured)\n");
+    if (programRuns)
+    {
+        long programPss = 0, ownServicePss = 0;
+        for (pid_t pid : descendants(program.pid))
+            (pid == program.pid ? programPss : ownServicePss) += pssKb(pid);
+        std::printf("  the program (Polyglade)                 %7.1f MB\n", programPss / 1024.0);
+        std::printf("  the program's own service, unused       %7.1f MB\n", ownServicePss / 1024.0);
+        std::printf("  program + the service above            %7.1f MB\n", (programPss + restedPss) / 1024.0);
+    }
+    else if (!haveDisplay)
+        std::printf("  (the program needs an X display and the built program: not measured)\n");
+    if (haveDisplay)
+    {
+        program.stop();
+        std::filesystem::remove_all(homeTemplate);
+    }
+    resting.stop();
     return 0;
 }

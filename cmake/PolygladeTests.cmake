@@ -5,6 +5,9 @@
 # inject keys and use the clipboard (the capture's) run alone: windows that parallel tests
 # show would cover or catch what they look at, or take their keys.
 set(POLYGLADE_DESKTOP_TEST_BINARIES test_app test_tray test_capture)
+# Binaries whose tests start the real program: JUCE's single-instance lock is one file for
+# the whole machine, so two of them at once would end each other's program at start.
+set(POLYGLADE_PROGRAM_TEST_BINARIES test_app test_settingswindow test_update test_endtoend)
 
 function(polyglade_add_test_binary name)
   add_executable(${name} ${ARGN})
@@ -20,11 +23,19 @@ function(polyglade_add_test_binary name)
     if(name IN_LIST POLYGLADE_DESKTOP_TEST_BINARIES)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
+    if(name IN_LIST POLYGLADE_PROGRAM_TEST_BINARIES)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK polyglade-program)
+    endif()
   else()
     set(serial FALSE)
     if(name IN_LIST POLYGLADE_DESKTOP_TEST_BINARIES)
       set(serial TRUE)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL ${serial})
+    set(lock "")
+    if(name IN_LIST POLYGLADE_PROGRAM_TEST_BINARIES)
+      set(lock polyglade-program)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 RUN_SERIAL ${serial}
+                         RESOURCE_LOCK "${lock}")
   endif()
 endfunction()

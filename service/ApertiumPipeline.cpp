@@ -1,6 +1,8 @@
 #include "ApertiumPipeline.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -260,10 +262,9 @@ bool ApertiumPipeline::childrenAlive()
     return poll(&pending, 1, 0) == 0;
 }
 
-int ApertiumPipeline::exchange(const std::string& request, std::string& reply)
+int ApertiumPipeline::exchange(const std::string& request, std::string& reply, Clock::time_point deadline)
 {
     reply.clear();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     size_t written = 0;
     char buffer[65536];
     while (true)
@@ -312,30 +313,63 @@ int ApertiumPipeline::exchange(const std::string& request, std::string& reply)
     }
 }
 
-std::optional<std::string> ApertiumPipeline::translate(std::string_view text)
+void ApertiumPipeline::markUse()
 {
-    std::lock_guard guard(lock);
-    lastUseTicks = std::chrono::steady_clock::now().time_since_epoch().count();
+    lastUseTicks = Clock::now().time_since_epoch().count();
+}
+
+ApertiumPipeline::Status ApertiumPipeline::translate(std::string_view text, Clock::time_point deadline,
+                                                     std::string& out)
+{
+    std::unique_lock guard(lock, std::defer_lock);
+    if (!guard.try_lock_until(deadline))
+        return Status::tooSlow;
+    markUse();
     const std::string request = escape(text) + "\n" + '\0';
     std::string reply;
+    Status status = Status::failed;
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         if (!running || !childrenAlive())
             if (!start())
                 continue;
-        const int outcome = exchange(request, reply);
+        const int outcome = exchange(request, reply, std::min(deadline, Clock::now() + timeout));
         // Every stage passes the line feed after the text through. A reply without it, or
         // one after which a stage is gone, is what a dying pipeline flushed, not an answer.
         if (outcome == 1 && !reply.empty() && reply.back() == '\n' && childrenAlive())
         {
             reply.pop_back();
-            return unescape(reply);
+            out = unescape(reply);
+            status = Status::ok;
+            break;
         }
         stop();
         if (outcome < 0)
-            break; // a text that takes this long would take as long again
+        {
+            // A text that takes this long would take as long again.
+            status = Status::tooSlow;
+            break;
+        }
     }
-    return std::nullopt;
+    markUse();
+    return status;
+}
+
+std::optional<std::string> ApertiumPipeline::translate(std::string_view text)
+{
+    std::string out;
+    if (translate(text, Clock::now() + timeout, out) != Status::ok)
+        return std::nullopt;
+    return out;
+}
+
+bool ApertiumPipeline::warm()
+{
+    std::lock_guard guard(lock);
+    markUse();
+    if (running && childrenAlive())
+        return true;
+    return start();
 }
 
 bool ApertiumPipeline::stopIfIdle()
@@ -356,5 +390,30 @@ std::vector<pid_t> ApertiumPipeline::processIds()
 {
     std::lock_guard guard(lock);
     return pids;
+}
+
+size_t ApertiumPipeline::proportionalMemoryOf(pid_t pid)
+{
+    // smaps_rollup sums the process's mappings in one read; "Pss:" is in kB.
+    const std::string path = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    buffer[n] = '\0';
+    const char* pss = std::strstr(buffer, "\nPss:");
+    return pss == nullptr ? 0 : std::strtoull(pss + 5, nullptr, 10) * 1024;
+}
+
+size_t ApertiumPipeline::memoryInUse()
+{
+    size_t total = 0;
+    for (pid_t pid : processIds())
+        total += proportionalMemoryOf(pid);
+    return total;
 }
 }

@@ -25,16 +25,34 @@ public:
     ApertiumPipeline(const ApertiumPipeline&) = delete;
     ApertiumPipeline& operator=(const ApertiumPipeline&) = delete;
 
-    // The translation of plain text (valid UTF-8, no NUL), or nothing when the pipeline
-    // failed twice in a row or took longer than the timeout.
+    using Clock = std::chrono::steady_clock;
+    enum class Status
+    {
+        ok,
+        failed,  // the pipeline broke twice in a row
+        tooSlow, // no answer before the deadline (waiting for an earlier request included)
+    };
+
+    // The translation of plain text (valid UTF-8, no NUL) into `out`. The pipeline waits
+    // for the deadline at most, and for `timeout` at most once it has the text.
+    Status translate(std::string_view text, Clock::time_point deadline, std::string& out);
+    // The same within `timeout`; nothing when it failed or took too long.
     std::optional<std::string> translate(std::string_view text);
 
+    // Starts the stages unless they run, so that they load their data before the first
+    // request needs them. False when they could not be started.
+    bool warm();
     // Stops the processes unless a request is running; true when it stopped them.
     bool stopIfIdle();
     bool isRunning() const { return running.load(); }
-    std::chrono::steady_clock::time_point lastUse() const;
+    // When the last request began or ended, whichever is later.
+    Clock::time_point lastUse() const;
     // Process ids of the running stages (for tests and for measuring memory).
     std::vector<pid_t> processIds();
+    // Proportional memory of the running stages in bytes (shared pages counted once across
+    // all processes), 0 when none runs.
+    size_t memoryInUse();
+    static size_t proportionalMemoryOf(pid_t pid);
 
     std::chrono::milliseconds timeout{30000};
 
@@ -52,10 +70,12 @@ private:
     void stop();
     bool childrenAlive();
     // 1: done, 0: the pipeline broke (retry on a fresh one), -1: timed out.
-    int exchange(const std::string& request, std::string& reply);
+    int exchange(const std::string& request, std::string& reply, Clock::time_point deadline);
 
     const Stages stages;
-    std::mutex lock;
+    void markUse();
+
+    std::timed_mutex lock;
     std::atomic<bool> running{false};
     std::atomic<int64_t> lastUseTicks{0};
     std::vector<pid_t> pids;

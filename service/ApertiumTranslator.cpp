@@ -23,7 +23,7 @@ std::string readSmallFile(const std::filesystem::path& path)
 }
 }
 
-ApertiumTranslator::ApertiumTranslator(const std::string& modesFolder)
+ApertiumTranslator::ApertiumTranslator(const std::string& modesFolder, Resting r) : resting(r)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> modes;
@@ -52,7 +52,7 @@ ApertiumTranslator::ApertiumTranslator(const std::string& modesFolder)
     }
 }
 
-std::vector<std::pair<std::string, std::string>> ApertiumTranslator::directPairs() const
+std::vector<SentenceEngine::Pair> ApertiumTranslator::directPairs() const
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [pair, pipeline] : pipelines)
@@ -85,22 +85,110 @@ ApertiumPipeline* ApertiumTranslator::pipeline(const std::string& source, const 
     return it == pipelines.end() ? nullptr : it->second.get();
 }
 
-std::optional<std::string> ApertiumTranslator::translate(const std::string& source, const std::string& target,
-                                                         std::string_view text)
+SentenceEngine::Result ApertiumTranslator::translate(const std::string& source, const std::string& target,
+                                                     std::string_view text, Clock::time_point deadline)
 {
     const auto steps = route(source, target);
     if (steps.empty())
-        return std::nullopt;
-    std::string current(text);
+        return {Result::Outcome::noRoute, {}};
+    bool started = false;
     for (const auto& step : steps)
     {
-        auto result = pipeline(step.first, step.second)->translate(current);
-        if (!result)
-            return std::nullopt;
-        current = std::move(*result);
+        auto* hop = pipeline(step.first, step.second);
+        if (!hop->isRunning())
+        {
+            hop->warm();
+            started = true;
+        }
     }
-    stopSurplusPipelines();
-    return tidySpaces(text, std::move(current));
+    std::string current(text);
+    Result result{Result::Outcome::translated, {}};
+    for (const auto& step : steps)
+    {
+        std::string out;
+        const auto status = pipeline(step.first, step.second)->translate(current, deadline, out);
+        if (status != ApertiumPipeline::Status::ok)
+        {
+            result.outcome = status == ApertiumPipeline::Status::tooSlow ? Result::Outcome::tooSlow
+                                                                         : Result::Outcome::failed;
+            break;
+        }
+        current = std::move(out);
+    }
+    if (result.outcome == Result::Outcome::translated)
+        result.text = tidySpaces(text, std::move(current));
+    if (started)
+        noteStart(steps);
+    return result;
+}
+
+std::optional<std::string> ApertiumTranslator::translate(const std::string& source, const std::string& target,
+                                                         std::string_view text)
+{
+    auto result = translate(source, target, text, Clock::now() + std::chrono::seconds(30));
+    if (result.outcome != Result::Outcome::translated)
+        return std::nullopt;
+    return std::move(result.text);
+}
+
+bool ApertiumTranslator::warm(const std::string& source, const std::string& target)
+{
+    const auto steps = route(source, target);
+    bool ok = !steps.empty();
+    for (const auto& step : steps)
+        ok = pipeline(step.first, step.second)->warm() && ok;
+    if (ok)
+        noteStart(steps);
+    return ok;
+}
+
+void ApertiumTranslator::noteStart(const std::vector<Pair>& steps)
+{
+    {
+        std::lock_guard guard(startLock);
+        lastStarted = steps;
+        startedSinceRest = true;
+    }
+    if (wantsRest)
+        wantsRest();
+}
+
+void ApertiumTranslator::rest(Clock::time_point now)
+{
+    if (resting.idleClose.count() > 0)
+        for (const auto& [pair, pipeline] : pipelines)
+            if (pipeline->isRunning() && now - pipeline->lastUse() >= resting.idleClose)
+                pipeline->stopIfIdle();
+
+    // Measuring means reading every stage's page tables (a good part of a second with a
+    // dozen pipelines): only after a start, and never while a request waits for it.
+    std::vector<Pair> keep;
+    {
+        std::lock_guard guard(startLock);
+        if (!startedSinceRest)
+            return;
+        startedSinceRest = false;
+        keep = lastStarted;
+    }
+    keepWithinBudget(keep);
+}
+
+size_t ApertiumTranslator::memoryInUse()
+{
+    size_t total = 0;
+    for (const auto& [pair, pipeline] : pipelines)
+        if (pipeline->isRunning())
+            total += pipeline->memoryInUse();
+    return total;
+}
+
+std::vector<int> ApertiumTranslator::processIds()
+{
+    std::vector<int> all;
+    for (const auto& [pair, pipeline] : pipelines)
+        for (pid_t pid : pipeline->processIds())
+            all.push_back(static_cast<int>(pid));
+    return all;
 }
 
 std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string translated)
@@ -122,19 +210,46 @@ std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string 
     return translated;
 }
 
-void ApertiumTranslator::stopSurplusPipelines()
+void ApertiumTranslator::keepWithinBudget(const std::vector<Pair>& keep)
 {
-    std::vector<ApertiumPipeline*> runningOnes;
-    for (const auto& [pair, pipeline] : pipelines)
-        if (pipeline->isRunning())
-            runningOnes.push_back(pipeline.get());
-    if (runningOnes.size() <= maxRunningPipelines)
-        return;
-    std::sort(runningOnes.begin(), runningOnes.end(),
-              [](auto* a, auto* b) { return a->lastUse() < b->lastUse(); });
-    size_t surplus = runningOnes.size() - maxRunningPipelines;
-    for (auto* pipeline : runningOnes)
-        if (surplus > 0 && pipeline->stopIfIdle())
-            --surplus;
+    // Each pass measures every warm pipeline once and stops the least recently used ones
+    // until the sum fits. Pages the stopped ones shared then count in full for the others,
+    // so a second pass checks again.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        struct Warm
+        {
+            ApertiumPipeline* pipeline;
+            size_t bytes;
+        };
+        std::vector<Warm> others;
+        size_t total = 0;
+        for (const auto& [pair, pipeline] : pipelines)
+        {
+            if (!pipeline->isRunning())
+                continue;
+            const size_t bytes = pipeline->memoryInUse();
+            total += bytes;
+            if (std::find(keep.begin(), keep.end(), pair) == keep.end())
+                others.push_back({pipeline.get(), bytes});
+        }
+        if (total <= resting.memoryBudgetBytes)
+            return;
+        std::sort(others.begin(), others.end(),
+                  [](const Warm& a, const Warm& b) { return a.pipeline->lastUse() < b.pipeline->lastUse(); });
+        bool stopped = false;
+        for (const auto& warm : others)
+        {
+            if (total <= resting.memoryBudgetBytes)
+                break;
+            if (warm.pipeline->stopIfIdle())
+            {
+                total -= std::min(total, warm.bytes);
+                stopped = true;
+            }
+        }
+        if (!stopped)
+            return;
+    }
 }
 }

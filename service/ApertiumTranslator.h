@@ -1,5 +1,6 @@
 #pragma once
 #include "ApertiumPipeline.h"
+#include "SentenceEngine.h"
 
 #include <map>
 #include <memory>
@@ -14,21 +15,40 @@ namespace polyglade
 // files (named after the package: "eng-spa", older ones "fr-es") and are mapped to the
 // catalog's codes; where no direct direction exists, two are chained through a pivot
 // language (fr -> es -> en).
-class ApertiumTranslator
+//
+// Each direction is one pipeline of processes, started on first use. rest(), called now
+// and then off the request path, stops pipelines idle for longer than the resting time
+// and, after a request that started one, the least recently used others until the warm
+// ones fit the memory budget. The pipelines of the request that started last stay.
+class ApertiumTranslator : public SentenceEngine
 {
 public:
     static constexpr const char* defaultModesFolder = "/usr/share/apertium/modes";
 
-    explicit ApertiumTranslator(const std::string& modesFolder = defaultModesFolder);
+    explicit ApertiumTranslator(const std::string& modesFolder = defaultModesFolder, Resting resting = {});
 
     // Catalog code pairs with a direct direction.
-    std::vector<std::pair<std::string, std::string>> directPairs() const;
+    std::vector<Pair> directPairs() const override;
+    bool canTranslate(const std::string& source, const std::string& target) const override
+    {
+        return !route(source, target).empty();
+    }
+    // Every hop of a chain is started before the first one runs, so the second loads its
+    // data while the first translates.
+    Result translate(const std::string& source, const std::string& target, std::string_view text,
+                     Clock::time_point deadline) override;
+    bool warm(const std::string& source, const std::string& target) override;
+    void rest(Clock::time_point now) override;
+    size_t memoryInUse() override;
+    std::vector<int> processIds() override;
+    std::string name() const override { return "Apertium"; }
+
     // The directions a translation from source to target runs through: one or two, or none
     // when no route exists.
     std::vector<std::pair<std::string, std::string>> route(const std::string& source,
                                                            const std::string& target) const;
 
-    // Nothing when there is no route or an engine failed.
+    // Nothing when there is no route or an engine failed (within the pipelines' timeout).
     std::optional<std::string> translate(const std::string& source, const std::string& target,
                                          std::string_view text);
 
@@ -40,12 +60,17 @@ public:
     // The pipeline of one direction (for tests and measurements), or nullptr.
     ApertiumPipeline* pipeline(const std::string& source, const std::string& target) const;
 
-    // More running pipelines than this and the least recently used idle ones are stopped;
-    // each costs tens of megabytes.
-    size_t maxRunningPipelines = 6;
+    Resting resting;
 
 private:
-    void stopSurplusPipelines();
+    void noteStart(const std::vector<Pair>& steps);
+    // Stops the least recently used idle pipelines outside `keep` until the others fit
+    // the budget.
+    void keepWithinBudget(const std::vector<Pair>& keep);
+
+    std::mutex startLock;
+    bool startedSinceRest = false;
+    std::vector<Pair> lastStarted;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<ApertiumPipeline>> pipelines;
 };
 }

@@ -48,7 +48,9 @@ DictionaryLibrary::DictionaryLibrary(const std::string& folder)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    // Paths are UTF-8 strings throughout the service, also where the system's own are not.
+    const fs::path folderPath(std::u8string(folder.begin(), folder.end()));
+    for (fs::directory_iterator it(folderPath, error), end; !error && it != end; it.increment(error))
     {
         const std::string name = it->path().filename().string();
         const std::string prefix = "freedict-", suffix = ".index";
@@ -64,7 +66,8 @@ DictionaryLibrary::DictionaryLibrary(const std::string& folder)
             dictionaries.count({source, target}) != 0)
             continue;
         auto dictionary = std::make_unique<FreeDictDictionary>();
-        const std::string base = (fs::path(folder) / ("freedict-" + pair)).string();
+        const auto base8 = (folderPath / ("freedict-" + pair)).u8string();
+        const std::string base(base8.begin(), base8.end());
         if (dictionary->open(base + ".index", base + ".dict.dz"))
             dictionaries[{source, target}] = std::move(dictionary);
     }

@@ -14,11 +14,13 @@ namespace polyglade
 class DictionaryLibrary
 {
 public:
-    static constexpr const char* defaultFolder = "/usr/share/dictd";
+    // Where the platform keeps the dictionaries: /usr/share/dictd on Linux, the folder
+    // "data\dictd" beside the service's program on Windows.
+    static std::string defaultFolder();
 
     // Opens every "freedict-XXX-YYY.index" with its ".dict.dz" whose languages the catalog
     // knows. A folder that does not exist gives an empty library.
-    explicit DictionaryLibrary(const std::string& folder = defaultFolder);
+    explicit DictionaryLibrary(const std::string& folder = defaultFolder());
 
     // Pairs with a direct dictionary, as catalog codes.
     std::vector<std::pair<std::string, std::string>> directPairs() const;

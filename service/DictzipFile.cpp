@@ -1,26 +1,17 @@
 #include "DictzipFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 #include <zlib.h>
 
 namespace polyglade
 {
 namespace
 {
-bool readExactly(int fd, uint64_t offset, void* buffer, size_t length)
+bool readExactly(std::string_view file, uint64_t offset, void* buffer, size_t length)
 {
-    auto* out = static_cast<unsigned char*>(buffer);
-    while (length > 0)
-    {
-        const ssize_t got = pread(fd, out, length, static_cast<off_t>(offset));
-        if (got <= 0)
-            return false;
-        out += got;
-        length -= static_cast<size_t>(got);
-        offset += static_cast<uint64_t>(got);
-    }
+    if (offset > file.size() || length > file.size() - offset)
+        return false;
+    std::memcpy(buffer, file.data() + offset, length);
     return true;
 }
 
@@ -30,21 +21,15 @@ unsigned le16(const unsigned char* p)
 }
 }
 
-DictzipFile::~DictzipFile()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
+DictzipFile::~DictzipFile() = default;
 
 bool DictzipFile::open(const std::string& path)
 {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Mapped, like the index: only the compressed chunks a lookup inflates are read.
+    if (!mapped.open(path))
         return false;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const auto fileSize = static_cast<uint64_t>(info.st_size);
+    const std::string_view fd = mapped.text();
+    const auto fileSize = static_cast<uint64_t>(fd.size());
 
     unsigned char header[12];
     if (!readExactly(fd, 0, header, sizeof header))
@@ -121,7 +106,7 @@ std::shared_ptr<const std::string> DictzipFile::chunk(size_t index)
     }
 
     std::vector<unsigned char> compressed(chunkSizes[index]);
-    if (!readExactly(fd, chunkOffsets[index], compressed.data(), compressed.size()))
+    if (!readExactly(mapped.text(), chunkOffsets[index], compressed.data(), compressed.size()))
         return nullptr;
 
     auto text = std::make_shared<std::string>(chunkLength, '\0');
@@ -149,7 +134,7 @@ std::shared_ptr<const std::string> DictzipFile::chunk(size_t index)
 
 std::optional<std::string> DictzipFile::read(uint64_t offset, uint64_t length)
 {
-    if (fd < 0 || chunkLength == 0)
+    if (mapped.text().empty() || chunkLength == 0)
         return std::nullopt;
     std::string result;
     uint64_t position = offset;

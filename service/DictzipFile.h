@@ -1,4 +1,6 @@
 #pragma once
+#include "MappedFile.h"
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -34,7 +36,7 @@ public:
 private:
     std::shared_ptr<const std::string> chunk(size_t index);
 
-    int fd = -1;
+    MappedFile mapped;
     uint64_t chunkLength = 0;
     std::vector<uint64_t> chunkOffsets; // file offset of each chunk
     std::vector<uint32_t> chunkSizes;   // compressed size of each chunk

@@ -1,12 +1,9 @@
 #include "FreeDictDictionary.h"
+#include "CharacterClasses.h"
 
 #include "Utf8.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 
 namespace polyglade
 {
@@ -15,14 +12,6 @@ namespace
 // Longest entry the service will inflate; real entries are a few kilobytes at most.
 constexpr uint64_t maxEntryBytes = 256 * 1024;
 
-locale_t utf8Locale()
-{
-    static const locale_t locale = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return l != static_cast<locale_t>(nullptr) ? l : newlocale(LC_CTYPE_MASK, "C", nullptr);
-    }();
-    return locale;
-}
 
 std::string_view trim(std::string_view s)
 {
@@ -105,18 +94,17 @@ std::string FreeDictDictionary::normaliseHeadword(std::string_view word)
     bool pendingSpace = false;
     for (char32_t c : chars)
     {
-        const auto wc = static_cast<wint_t>(c);
-        if (iswspace_l(wc, utf8Locale()))
+        if (CharacterClasses::isSpace(c))
         {
             pendingSpace = !out.empty();
             continue;
         }
-        if (!iswalnum_l(wc, utf8Locale()))
+        if (!CharacterClasses::isLetterOrDigit(c))
             continue;
         if (pendingSpace)
             out += ' ';
         pendingSpace = false;
-        appendUtf8(out, static_cast<char32_t>(towlower_l(wc, utf8Locale())));
+        appendUtf8(out, CharacterClasses::toLower(c));
     }
     return out;
 }

@@ -1,11 +1,8 @@
 #include "ServiceOptions.h"
-#include "TranslationService.h"
+#include "ServiceRunner.h"
 
-#include <csignal>
-#include <cstdio>
 #include <iostream>
-#include <pthread.h>
-#include <thread>
+#include <string>
 
 using polyglade::ServiceOptions;
 
@@ -23,55 +20,35 @@ int main(int argc, char** argv)
         std::cout << ServiceOptions::usage();
         return 0;
     }
+    if (options.keyFromStandardInput)
+    {
+        // The program that starts the service hands the key over through a pipe: unlike the
+        // command line, no other user of the machine can read it there.
+        std::string line;
+        if (!std::getline(std::cin, line) || !ServiceOptions::acceptKeyLine(line, options, error))
+        {
+            std::cerr << "polyglade-service: " << (error.empty() ? "no key on standard input" : error) << "\n";
+            return 2;
+        }
+    }
+    std::optional<polyglade::SecretKey> signingKey;
+    if (!options.signingKeyFile.empty())
+    {
+        signingKey = polyglade::readSecretKeyFile(options.signingKeyFile, error);
+        if (!signingKey)
+        {
+            std::cerr << "polyglade-service: --signing-key: " << error << "\n";
+            return 2;
+        }
+    }
     if (!options.releasesFolder.empty())
     {
-        polyglade::ReleaseFolder releases(options.releasesFolder);
+        polyglade::ReleaseFolder releases(options.releasesFolder, signingKey);
         if (!releases.current(error))
         {
             std::cerr << "polyglade-service: --releases " << options.releasesFolder << ": " << error << "\n";
             return 2;
         }
     }
-
-    // Stop signals are taken by sigwait below; every thread created from here on inherits
-    // the blocked mask, so none of them is interrupted by one.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGHUP);
-    sigaddset(&stopSignals, SIGUSR1); // the server thread ended by itself
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
-    polyglade::TranslationService service(options, POLYGLADE_VERSION_STRING);
-    const int port = service.bind();
-    if (port < 0)
-    {
-        std::cerr << "polyglade-service: cannot listen on " << options.listenAddress << " port "
-                  << options.port << " (in use, or not an address of this machine)\n";
-        return 1;
-    }
-
-    bool served = true;
-    std::thread serving([&] {
-        served = service.run();
-        kill(getpid(), SIGUSR1);
-    });
-
-    const bool v6 = options.listenAddress.find(':') != std::string::npos;
-    std::printf("polyglade-service listening on http://%s%s%s:%d\n", v6 ? "[" : "",
-                options.listenAddress.c_str(), v6 ? "]" : "", port);
-    std::fflush(stdout);
-
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    service.stop();
-    serving.join();
-    if (received == SIGUSR1 && !served)
-    {
-        std::cerr << "polyglade-service: the server stopped unexpectedly\n";
-        return 1;
-    }
-    return 0;
+    return polyglade::runService(options, POLYGLADE_VERSION_STRING, signingKey);
 }

@@ -1,19 +1,17 @@
 #include "ReleaseFolder.h"
 
-#include <openssl/evp.h>
+#include "Md5Digest.h"
 
 #include <fstream>
 #include <memory>
 
 namespace polyglade
 {
-namespace
-{
-std::string hex(const unsigned char* bytes, unsigned length)
+std::string Md5Digest::hex(const unsigned char* bytes, size_t length)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (unsigned i = 0; i < length; ++i)
+    for (size_t i = 0; i < length; ++i)
     {
         out += digits[bytes[i] >> 4];
         out += digits[bytes[i] & 15];
@@ -21,10 +19,8 @@ std::string hex(const unsigned char* bytes, unsigned length)
     return out;
 }
 
-using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-}
-
-ReleaseFolder::ReleaseFolder(std::filesystem::path f) : folder(std::move(f))
+ReleaseFolder::ReleaseFolder(std::filesystem::path f, std::optional<SecretKey> key)
+    : folder(std::move(f)), signingKey(std::move(key))
 {
 }
 
@@ -41,10 +37,9 @@ bool ReleaseFolder::isPlainVersion(std::string_view version)
 
 std::string ReleaseFolder::md5OfText(std::string_view text)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    return hex(digest, length);
+    Md5Digest digest;
+    digest.add(text.data(), text.size());
+    return digest.finish();
 }
 
 std::optional<std::string> ReleaseFolder::md5OfFile(const std::filesystem::path& path)
@@ -52,22 +47,20 @@ std::optional<std::string> ReleaseFolder::md5OfFile(const std::filesystem::path&
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    DigestContext context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
-        return std::nullopt;
+    Md5Digest digest;
     char buffer[65536];
     while (in)
     {
         in.read(buffer, sizeof buffer);
         if (in.gcount() > 0)
-            EVP_DigestUpdate(context.get(), buffer, static_cast<size_t>(in.gcount()));
+            digest.add(buffer, static_cast<size_t>(in.gcount()));
     }
     if (in.bad())
         return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-    return hex(digest, length);
+    const std::string hex = digest.finish();
+    if (hex.empty())
+        return std::nullopt;
+    return hex;
 }
 
 std::optional<ReleaseFolder::Release> ReleaseFolder::current(std::string& error)
@@ -107,10 +100,35 @@ std::optional<ReleaseFolder::Release> ReleaseFolder::current(std::string& error)
             error = std::string("cannot read ") + programFileName;
             return std::nullopt;
         }
+        std::string signature;
+        if (signingKey)
+        {
+            const auto made = signFile(program, *signingKey);
+            if (!made)
+            {
+                error = std::string("cannot read ") + programFileName;
+                return std::nullopt;
+            }
+            signature = *made;
+        }
         cachedMd5 = *md5;
+        cachedSignature = signature;
         cachedSize = size;
         cachedTime = time;
     }
-    return Release{version, cachedMd5};
+    std::string signature = cachedSignature;
+    if (!signingKey)
+    {
+        // Read at every answer: the release tool may put it there after the program.
+        const auto text = readWholeFile(folder / signatureFileName);
+        if (text)
+        {
+            const auto end = text->find_last_not_of(" \t\r\n");
+            const auto trimmed = text->substr(0, end == std::string::npos ? 0 : end + 1);
+            if (isSignatureText(trimmed))
+                signature = trimmed;
+        }
+    }
+    return Release{version, cachedMd5, signature};
 }
 }

@@ -5,24 +5,30 @@
 #include <optional>
 #include <string>
 
+#include "ReleaseSigning.h"
+
 namespace polyglade
 {
 // The folder the update endpoints answer from: a file "VERSION" whose first line is the
-// current version, and the program "Polyglade.exe" whose MD5 digest the version answer
-// announces and whose bytes the download delivers. Both names are fixed; nothing from a
-// request ever names a file.
+// current version, and the program "Polyglade.exe" whose MD5 digest and Ed25519 signature
+// the version answer announces and whose bytes the download delivers. The signature is
+// made with the secret key the service was given, or else read from "Polyglade.exe.sig"
+// (written by the release tool) when that file is there. The names are fixed; nothing
+// from a request ever names a file.
 class ReleaseFolder
 {
 public:
     static constexpr const char* versionFileName = "VERSION";
     static constexpr const char* programFileName = "Polyglade.exe";
+    static constexpr const char* signatureFileName = "Polyglade.exe.sig";
 
-    explicit ReleaseFolder(std::filesystem::path folder);
+    explicit ReleaseFolder(std::filesystem::path folder, std::optional<SecretKey> signingKey = std::nullopt);
 
     struct Release
     {
         std::string version;
-        std::string md5; // 32 lower-case hexadecimal digits
+        std::string md5;       // 32 lower-case hexadecimal digits
+        std::string signature; // 128 hexadecimal digits, or empty when the release is unsigned
     };
 
     // The current release, or nothing (with a reason) when a file is missing or unreadable
@@ -44,5 +50,7 @@ private:
     std::uintmax_t cachedSize = 0;
     std::filesystem::file_time_type cachedTime{};
     std::string cachedMd5;
+    std::string cachedSignature;
+    const std::optional<SecretKey> signingKey;
 };
 }

@@ -189,13 +189,20 @@ std::string dictionaryMessagePage(std::string_view message)
     return out;
 }
 
-std::string versionAnswer(std::string_view version, std::string_view md5Hex)
+std::string versionAnswer(std::string_view version, std::string_view md5Hex, std::string_view signatureHex)
 {
     std::string out = "v=";
     out += version;
     out += ",MD5=";
     out += md5Hex;
-    out += ",\n";
+    out += ",";
+    if (!signatureHex.empty())
+    {
+        out += "SIG=";
+        out += signatureHex;
+        out += ",";
+    }
+    out += "\n";
     return out;
 }
 }

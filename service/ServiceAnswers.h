@@ -38,5 +38,7 @@ std::string dictionaryPage(std::string_view word, std::string_view source, std::
 // A page without entries that tells a person what went wrong.
 std::string dictionaryMessagePage(std::string_view message);
 
-std::string versionAnswer(std::string_view version, std::string_view md5Hex);
+// "v=<version>,MD5=<digest>," and, when there is a signature, "SIG=<128 hex>," after them,
+// so that clients that know only the first two fields read the answer as before.
+std::string versionAnswer(std::string_view version, std::string_view md5Hex, std::string_view signatureHex = {});
 }

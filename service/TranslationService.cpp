@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 
 namespace polyglade
@@ -111,14 +112,25 @@ std::string describeStatus(int status)
         default: return "request failed";
     }
 }
+
+SentenceEngine::Resting restingOf(const ServiceOptions& options)
+{
+    SentenceEngine::Resting resting;
+    resting.idleClose = std::chrono::seconds(options.idleCloseSeconds);
+    constexpr size_t megabyte = 1024 * 1024;
+    const auto megabytes = std::min(static_cast<size_t>(options.memoryBudgetMegabytes), SIZE_MAX / megabyte);
+    resting.memoryBudgetBytes = megabytes * megabyte;
+    return resting;
+}
 }
 
-TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders)
+TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders,
+                                       std::optional<SecretKey> signingKey)
     : options(o), version(std::move(v)), server(std::make_unique<httplib::Server>()),
-      apertium(folders.apertiumModes), dictionary(folders.dictionaries)
+      sentences(makeSentenceEngine(folders.sentenceEngine, restingOf(o))), dictionary(folders.dictionaries)
 {
     if (!options.releasesFolder.empty())
-        releases = std::make_unique<ReleaseFolder>(options.releasesFolder);
+        releases = std::make_unique<ReleaseFolder>(options.releasesFolder, std::move(signingKey));
 
     server->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     // Clients that keep their connection open get many requests on it; one that falls
@@ -134,8 +146,15 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     // The library's default shares the port (SO_REUSEPORT): a second service would split
     // the requests with the first instead of failing to start. Quick restarts still work.
     server->set_socket_options([](socket_t socket) {
+#ifdef _WIN32
+        // Windows lets a later socket with SO_REUSEADDR take over a bound port; this one
+        // stays the service's alone.
+        BOOL yes = TRUE;
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
     });
 
     using httplib::Request;
@@ -173,11 +192,48 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     server->set_exception_handler([](const Request&, Response& response, std::exception_ptr) {
         sendJsonError(response, 500, "internal error");
     });
+
+    sentences->wantsRest = [this] {
+        {
+            std::lock_guard guard(houseLock);
+            restWanted = true;
+        }
+        houseWake.notify_all();
+    };
+    housekeeping = std::thread([this] { keepHouse(); });
 }
 
 TranslationService::~TranslationService()
 {
     stop();
+    {
+        std::lock_guard guard(houseLock);
+        closing = true;
+    }
+    houseWake.notify_all();
+    housekeeping.join();
+}
+
+void TranslationService::keepHouse()
+{
+    if (!options.warmSource.empty())
+        sentences->warm(options.warmSource, options.warmTarget);
+    // Often enough that an engine rests within a few percent of its idle time.
+    const auto period = options.idleCloseSeconds == 0
+                            ? std::chrono::milliseconds(1000)
+                            : std::clamp(std::chrono::milliseconds(options.idleCloseSeconds * 1000 / 20),
+                                         std::chrono::milliseconds(50), std::chrono::milliseconds(1000));
+    std::unique_lock guard(houseLock);
+    while (!closing)
+    {
+        houseWake.wait_for(guard, period, [this] { return closing || restWanted; });
+        if (closing)
+            break;
+        restWanted = false;
+        guard.unlock();
+        sentences->rest(SentenceEngine::Clock::now());
+        guard.lock();
+    }
 }
 
 int TranslationService::bind()
@@ -248,13 +304,25 @@ void TranslationService::handleTranslate(const httplib::Request& request, httpli
     }
     if (source == target)
         return response.set_content(translationAnswer(text, detected), jsonType);
-    if (apertium.route(source, target).empty())
+    if (!sentences->canTranslate(source, target))
         return sendJsonError(response, 400, "invalid translation language pair");
 
-    const auto translated = apertium.translate(source, target, text);
-    if (!translated)
-        return sendJsonError(response, 500, "the translation engine failed; please try again");
-    response.set_content(translationAnswer(*translated, detected), jsonType);
+    // The client gives up after 30 s and then blames the connection; an answer that says
+    // what happened must leave well before that.
+    const auto deadline = SentenceEngine::Clock::now() + std::chrono::seconds(options.requestBudgetSeconds);
+    const auto result = sentences->translate(source, target, text, deadline);
+    switch (result.outcome)
+    {
+        case SentenceEngine::Result::Outcome::translated:
+            return response.set_content(translationAnswer(result.text, detected), jsonType);
+        case SentenceEngine::Result::Outcome::noRoute:
+            return sendJsonError(response, 400, "invalid translation language pair");
+        case SentenceEngine::Result::Outcome::tooSlow:
+            return sendJsonError(response, 504, "the translation took too long; please try a shorter text");
+        case SentenceEngine::Result::Outcome::failed:
+            break;
+    }
+    sendJsonError(response, 500, "the translation engine failed; please try again");
 }
 
 void TranslationService::handleDictionary(const httplib::Request& request, httplib::Response& response)
@@ -311,15 +379,17 @@ void TranslationService::handleCheckVersion(const httplib::Request&, httplib::Re
     const auto release = releases->current(error);
     if (!release)
     {
-        response.status = 503;
-        return response.set_content("release folder unusable: " + error + "\n", textType);
+        // A release folder that broke while the service runs: clients are told their own
+        // version, not offered a download that would fail, until the folder is mended.
+        return response.set_content(versionAnswer(version, ReleaseFolder::md5OfText("")), textType);
     }
-    response.set_content(versionAnswer(release->version, release->md5), textType);
+    response.set_content(versionAnswer(release->version, release->md5, release->signature), textType);
 }
 
 void TranslationService::handleDownload(const httplib::Request&, httplib::Response& response)
 {
-    if (!releases)
+    std::string error;
+    if (!releases || !releases->current(error))
     {
         response.status = 404;
         return;
@@ -347,8 +417,8 @@ void TranslationService::handleDownload(const httplib::Request&, httplib::Respon
 
 void TranslationService::handleStatus(const httplib::Request&, httplib::Response& response)
 {
-    std::string text = "polyglade-service " + version + "\n\nSentence translation (Apertium):\n";
-    for (const auto& [source, target] : apertium.directPairs())
+    std::string text = "polyglade-service " + version + "\n\nSentence translation (" + sentences->name() + "):\n";
+    for (const auto& [source, target] : sentences->directPairs())
         text += "  " + source + " -> " + target + "\n";
     text += "\nDictionaries (FreeDict; other pairs among these languages through English):\n";
     for (const auto& [source, target] : dictionary.directPairs())

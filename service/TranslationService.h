@@ -1,11 +1,15 @@
 #pragma once
-#include "ApertiumTranslator.h"
 #include "DictionaryLibrary.h"
 #include "ReleaseFolder.h"
+#include "SentenceEngine.h"
 #include "ServiceOptions.h"
 
+#include <condition_variable>
 #include <memory>
+#include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace httplib
 {
@@ -17,17 +21,20 @@ struct Response;
 namespace polyglade
 {
 // The HTTP side of the service: the detection, translation and dictionary endpoints in the
-// old language API's shapes, and the update server's two paths.
+// old language API's shapes, and the update server's two paths. A housekeeping thread gets
+// the --warm direction ready at start and lets idle engines rest.
 class TranslationService
 {
 public:
     struct Folders
     {
-        std::string dictionaries = DictionaryLibrary::defaultFolder;
-        std::string apertiumModes = ApertiumTranslator::defaultModesFolder;
+        std::string dictionaries = DictionaryLibrary::defaultFolder();
+        std::string sentenceEngine; // "": the engine's own default
     };
 
-    TranslationService(const ServiceOptions& options, std::string version, const Folders& folders);
+    // `signingKey` signs the release folder's program (see ReleaseFolder).
+    TranslationService(const ServiceOptions& options, std::string version, const Folders& folders,
+                       std::optional<SecretKey> signingKey = std::nullopt);
     TranslationService(const ServiceOptions& options, std::string version)
         : TranslationService(options, std::move(version), Folders{})
     {
@@ -40,7 +47,7 @@ public:
     bool run();
     void stop();
 
-    ApertiumTranslator& translator() { return apertium; }
+    SentenceEngine& sentenceEngine() { return *sentences; }
     DictionaryLibrary& dictionaries() { return dictionary; }
 
     // Longest text accepted in q, in bytes.
@@ -55,12 +62,19 @@ private:
     void handleDownload(const httplib::Request& request, httplib::Response& response);
     void handleStatus(const httplib::Request& request, httplib::Response& response);
     bool keyAccepted(const httplib::Request& request) const;
+    void keepHouse();
 
     const ServiceOptions options;
     const std::string version;
     std::unique_ptr<httplib::Server> server;
-    ApertiumTranslator apertium;
+    std::unique_ptr<SentenceEngine> sentences;
     DictionaryLibrary dictionary;
     std::unique_ptr<ReleaseFolder> releases;
+
+    std::mutex houseLock;
+    std::condition_variable houseWake;
+    bool closing = false;
+    bool restWanted = false;
+    std::thread housekeeping;
 };
 }

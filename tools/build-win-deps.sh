@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows (i686 MinGW-w64) libraries that Debian does not ship for MinGW,
 # from Debian's own source packages: libpng and libjpeg-turbo (static, for JUCE's image
-# loaders), GNU FriBidi and curl (DLLs that the program carries). zlib comes from
-# libz-mingw-w64-dev.
+# loaders), GNU FriBidi and curl (DLLs that the program carries), and libsodium (static,
+# for the signature check of downloaded updates). zlib comes from libz-mingw-w64-dev.
 #
 # The result goes to a cache folder outside the source tree, keyed by the versions and
 # by this script's revision, so that every clone and every build folder shares it. A
@@ -17,6 +17,9 @@ png_version="1.6.39-2+deb12u5"       # the newest libpng1.6 source is no longer 
 jpeg_version="1:2.1.5-2"
 fribidi_version="1.0.8-2.1"
 curl_version="7.88.1-10+deb12u15"
+# Added to a finished prefix on its own (marker file below), so that prefixes built before
+# it came need not be rebuilt whole.
+sodium_version="1.0.18-1+deb12u1"
 
 exec 3>&1 1>&2
 
@@ -26,7 +29,8 @@ cache="${POLYGLADE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/polyglade}/win-deps"
 key="r${revision}-png${png_version}-jpeg${jpeg_version#*:}-fribidi${fribidi_version}-curl${curl_version}"
 prefix="$cache/$key"
 
-if [ -f "$prefix/.complete" ]; then
+sodium_marker="$prefix/.sodium-$sodium_version"
+if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ]; then
   echo "$prefix" >&3
   exit 0
 fi
@@ -35,7 +39,7 @@ mkdir -p "$cache"
 # Two builds starting at once (two clones, or two configurations) build the prefix once.
 exec 4>"$cache/$key.lock"
 flock 4
-if [ -f "$prefix/.complete" ]; then
+if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ]; then
   echo "$prefix" >&3
   exit 0
 fi
@@ -43,7 +47,7 @@ fi
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 apt_lock=(-o DPkg::Lock::Timeout=600)
 
-for tool in $host-gcc-posix $host-g++-posix cmake ninja dpkg-source; do
+for tool in $host-gcc-posix $host-g++-posix cmake ninja dpkg-source autoreconf libtoolize; do
   command -v "$tool" >/dev/null || { echo "build-win-deps: $tool is missing (run tools/setup.sh)"; exit 1; }
 done
 [ -f "$mingw_root/lib/libz.a" ] || { echo "build-win-deps: libz-mingw-w64-dev is missing (run tools/setup.sh)"; exit 1; }
@@ -61,13 +65,6 @@ if ! grep -rqs '^\(Types:.*deb-src\|deb-src\)' /etc/apt/sources.list /etc/apt/so
   as_root apt-get "${apt_lock[@]}" update -qq
 fi
 
-start=$(date +%s)
-rm -rf "$prefix"
-work="$cache/$key.work"
-rm -rf "$work"
-mkdir -p "$work/src" "$prefix"
-cd "$work/src"
-
 fetch() {
   local name=$1 version=$2
   echo "build-win-deps: fetching $name $version"
@@ -81,6 +78,45 @@ fetch() {
   dsc=$(ls "${name}_${version#*:}.dsc")
   dpkg-source -x "$dsc" "$name" >/dev/null 2>&1 || { echo "build-win-deps: could not unpack $dsc"; exit 1; }
 }
+
+# Debian's libsodium, configured for MinGW: a static library, linked into the program.
+build_sodium() {
+  local t=$(date +%s) swork="$cache/$key.sodium-work"
+  rm -rf "$swork"
+  mkdir -p "$swork/src"
+  (
+    cd "$swork/src"
+    work="$swork"
+    fetch libsodium "$sodium_version"
+    cd libsodium
+    # Debian's source carries no generated configure script.
+    autoreconf -fi >"$swork/autoreconf.log" 2>&1 \
+      || { tail -30 "$swork/autoreconf.log"; echo "build-win-deps: libsodium: autoreconf failed"; exit 1; }
+    ./configure --host=$host --build="$(gcc -dumpmachine)" --prefix="$prefix" \
+      --disable-shared --enable-static --disable-pie CC=$host-gcc-posix \
+      >"$swork/configure.log" 2>&1 \
+      || { tail -30 "$swork/configure.log"; echo "build-win-deps: libsodium: configure failed"; exit 1; }
+    make -j2 install >"$swork/build.log" 2>&1 \
+      || { tail -30 "$swork/build.log"; echo "build-win-deps: libsodium: build failed"; exit 1; }
+  ) || exit 1
+  rm -rf "$swork"
+  echo "libsodium $sodium_version" >>"$prefix/VERSIONS"
+  touch "$sodium_marker"
+  echo "build-win-deps: libsodium built in $(( $(date +%s) - t )) s"
+}
+
+if [ -f "$prefix/.complete" ]; then
+  build_sodium
+  echo "$prefix" >&3
+  exit 0
+fi
+
+start=$(date +%s)
+rm -rf "$prefix"
+work="$cache/$key.work"
+rm -rf "$work"
+mkdir -p "$work/src" "$prefix"
+cd "$work/src"
 
 fetch libpng1.6 "$png_version"
 fetch libjpeg-turbo "$jpeg_version"
@@ -157,5 +193,6 @@ printf '%s\n' "libpng1.6 $png_version" "libjpeg-turbo $jpeg_version" \
   "fribidi $fribidi_version" "curl $curl_version" >"$prefix/VERSIONS"
 rm -rf "$work"
 touch "$prefix/.complete"
+build_sodium
 echo "build-win-deps: built $prefix in $(( $(date +%s) - start )) s"
 echo "$prefix" >&3

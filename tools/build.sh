@@ -21,9 +21,10 @@ case "$config" in
   win32)
     build="$root/build/win32"
     prefix="$("$root/tools/build-win-deps.sh")"
+    service_prefix="$("$root/tools/build-win-service-deps.sh")"
     cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-      -DPOLYGLADE_WIN_DEPS="$prefix" >/dev/null
+      -DPOLYGLADE_WIN_DEPS="$prefix" -DPOLYGLADE_SERVICE_DEPS="$service_prefix" >/dev/null
     ;;
   *) echo "usage: $0 linux|win32 [targets...]" >&2; exit 2 ;;
 esac

@@ -10,11 +10,27 @@ start_test_display() {
   POLYGLADE_XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 1 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+    if xdpyinfo >/dev/null 2>&1; then
+      make_window_manager_atoms
+      return 0
+    fi
     sleep 0.1
   done
   echo "Xvfb did not start on $DISPLAY" >&2
   return 1
+}
+
+# JUCE names window types and states only with atoms the server already knows, which on a
+# desktop the window manager has made; on a bare server it would send a property without a
+# name and die of the X error. Interning them once is enough: the server does not reset.
+make_window_manager_atoms() {
+  local atom
+  for atom in _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_STATE _NET_WM_STATE_HIDDEN \
+              _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_PING WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS WM_CHANGE_STATE WM_STATE; do
+    xprop -root -f POLYGLADE_ATOM 32a -set POLYGLADE_ATOM "$atom" >/dev/null 2>&1
+  done
+  xprop -root -remove POLYGLADE_ATOM >/dev/null 2>&1
+  return 0
 }
 
 stop_test_display() {

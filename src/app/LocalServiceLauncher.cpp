@@ -1,5 +1,6 @@
 #include "app/LocalServiceLauncher.h"
 #include "settings/ServiceDefaults.h"
+#include "settings/SettingsStore.h"
 
 namespace polyglade
 {
@@ -24,56 +25,115 @@ bool LocalServiceLauncher::isDefaultLocalHost(const juce::String& host)
     return withoutScheme(host) == withoutScheme(defaultTranslationServiceHost);
 }
 
-bool LocalServiceLauncher::somethingAnswers(const juce::String& host, int timeoutMs)
+juce::String LocalServiceLauncher::freshKey()
 {
-    const auto address = withoutScheme(host);
-    juce::StreamingSocket socket;
-    return socket.connect(address.upToLastOccurrenceOf(":", false, false),
-                          address.fromLastOccurrenceOf(":", false, false).getIntValue(), timeoutMs);
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    unsigned char bytes[86];
+    if (!detail::secureRandomBytes(bytes, sizeof bytes))
+        return {};
+    std::string key;
+    for (unsigned char b : bytes)
+        key += alphabet[b & 63]; // 64 letters: every one equally likely
+    return juce::String(key);
 }
 
-bool LocalServiceLauncher::ensureRunning(const juce::StringArray& hosts, const juce::File& serviceProgram, int readyTimeoutMs)
+int LocalServiceLauncher::portFromAnnouncement(const juce::String& line)
 {
-    if (hosts.isEmpty())
-        return false;
-    for (const auto& host : hosts)
-        if (!isDefaultLocalHost(host))
-            return false;
+    const juce::String prefix = "polyglade-service listening on http://127.0.0.1:";
+    if (!line.startsWith(prefix))
+        return -1;
+    const auto digits = line.substring(prefix.length()).trimEnd();
+    if (digits.isEmpty() || digits.length() > 5 || !digits.containsOnly("0123456789"))
+        return -1;
+    const int port = digits.getIntValue();
+    return port > 0 && port <= 65535 ? port : -1;
+}
 
-    if (somethingAnswers(hosts[0], 300))
-        return true;
+bool LocalServiceLauncher::startOwnService(const juce::File& serviceProgram, const juce::String& warmDirection,
+                                           int readyTimeoutMs)
+{
+    stop();
     if (!serviceProgram.existsAsFile())
         return false;
-
-    const auto address = withoutScheme(hosts[0]);
-    process = detail::startTiedProcess({ serviceProgram.getFullPathName(), "--port",
-                                          address.fromLastOccurrenceOf(":", false, false) });
-    if (process == 0)
+    const auto key = freshKey();
+    if (key.isEmpty())
         return false;
 
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) readyTimeoutMs;
-    while (juce::Time::getMillisecondCounter() < until)
+    juce::StringArray arguments { serviceProgram.getFullPathName(), "--port", "0", "--key-from-stdin" };
+    if (warmDirection.isNotEmpty())
+        arguments.addArray({ "--warm", warmDirection });
+    auto child = std::make_unique<detail::TiedProcess>();
+    if (!child->start(arguments) || !child->writeToInput(key.toStdString() + "\n"))
+        return false;
+
+    std::string line;
+    if (!child->readLine(line, readyTimeoutMs))
+        return false;
+    const int announced = portFromAnnouncement(juce::String(line));
+    if (announced < 0)
+        return false;
+
+    process = std::move(child);
+    servicePort = announced;
+    serviceKey = key;
+    return true;
+}
+
+bool LocalServiceLauncher::takeOverDefaultHosts(SettingsStore& settings, const juce::File& serviceProgram,
+                                                const juce::String& warmDirection, int readyTimeoutMs)
+{
+    for (const auto* host : { &settings.translationServiceHost, &settings.dictionaryServiceHost, &settings.updateServerHost })
+        if (!isDefaultLocalHost(*host))
+            return false;
+
+    const bool started = startOwnService(serviceProgram, warmDirection, readyTimeoutMs);
+    // Working copies only: the settings file keeps the default hosts, so the next start
+    // gets a service of its own again.
+    const auto address = started ? host() : juce::String(unreachableHost);
+    settings.translationServiceHost = address;
+    settings.dictionaryServiceHost = address;
+    settings.updateServerHost = address;
+    if (started)
     {
-        if (somethingAnswers(hosts[0], 200))
-            return true;
-        if (!detail::processIsRunning(process))
-            break;
-        juce::Thread::sleep(50);
+        settings.serviceKey = serviceKey;
+        settings.dictionaryServiceKey = serviceKey;
     }
-    return false;
+    return started;
+}
+
+juce::String LocalServiceLauncher::configuredDirection(const SettingsStore& settings)
+{
+    const auto* catalog = settings.translationCatalog.get();
+    if (catalog == nullptr || settings.sourceLanguage == catalog->automaticIndex())
+        return {};
+    const auto source = catalog->codeAt(settings.sourceLanguage);
+    const auto target = catalog->codeAt(settings.targetLanguage);
+    if (source.isEmpty() || target.isEmpty() || source == target || !(source + target).containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-"))
+        return {};
+    return source + "|" + target;
+}
+
+int LocalServiceLauncher::processId() const
+{
+    return process != nullptr ? process->processId() : 0;
 }
 
 void LocalServiceLauncher::stop()
 {
-    if (process != 0)
-    {
-        detail::stopProcess(process);
-        process = 0;
-    }
+    if (process != nullptr)
+        process->stop();
+    process.reset();
+    servicePort = -1;
+    serviceKey = {};
 }
 
 juce::File LocalServiceLauncher::serviceBesideExecutable()
 {
-    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("polyglade-service");
+#ifdef _WIN32
+    const char* name = "polyglade-service.exe";
+#else
+    const char* name = "polyglade-service";
+#endif
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile(name);
 }
 }

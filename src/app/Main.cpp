@@ -31,13 +31,20 @@ public:
 
         central->assembleWindow();
 
-#ifndef _WIN32
-        // Linux carries its own back end: with the default loopback hosts the local
-        // service is started here, before anything asks it a question.
-        const auto& s = *central->settings;
-        localService.ensureRunning({ s.translationServiceHost, s.dictionaryServiceHost, s.updateServerHost },
-                                   polyglade::LocalServiceLauncher::serviceBesideExecutable());
-#endif
+        // The program's own back end: with the default hosts, its own service on a free
+        // loopback port with a fresh key, started before anything asks it a question.
+        localService.takeOverDefaultHosts(*central->settings, polyglade::LocalServiceLauncher::serviceBesideExecutable(),
+                                          polyglade::LocalServiceLauncher::configuredDirection(*central->settings));
+
+        // The update check: it may hand over to the updater, and then this start ends here.
+        int updateAnswer = 1;
+        while ((updateAnswer = central->checkForUpdate()) == 1)
+            ;
+        if (updateAnswer < 0)
+        {
+            quit();
+            return;
+        }
 
         // Selection capture, once the main window is on the desktop to receive its messages.
         central->installCapture();

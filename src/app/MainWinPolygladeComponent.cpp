@@ -1,5 +1,9 @@
 #include "app/MainWinPolygladeComponent.h"
+#include "app/UpdateDialogsOnScreen.h"
 #include "app/WindowShape.h"
+#include "settingswindow/CTabbedComponent.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdaterLaunch.h"
 
 namespace
 {
@@ -140,11 +144,20 @@ void MainWinPolygladeComponent::assembleWindow()
     minimise->addListener(this);
     minimise->setTooltip(juce::translate("Minimieren in den Infobereich"));
     close->setTooltip(juce::translate(juce::String::fromUTF8("Schlie\xc3\x9f" "en")));
+
+    // Settings window: the tabs fill the middle of the picture.
+    settingsTabs = new CTabbedComponent(*this, width - 88, height - 290,
+                                        settings->interfaceCatalog->isInterfaceRightToLeft()
+                                            ? CTabbedComponent::TabsAtTopRightToLeft
+                                            : (int) juce::TabbedButtonBar::TabsAtTop);
+    settingsTabs->setBounds(44, 245, width - 88, height - 290);
+    addAndMakeVisible(settingsTabs);
 }
 
 void MainWinPolygladeComponent::dismantleWindow()
 {
     deleteAllChildren();
+    settingsTabs = nullptr;
     closeButton = nullptr;
     minimiseButton = nullptr;
     mainPicture.free();
@@ -169,9 +182,33 @@ void MainWinPolygladeComponent::buttonClicked(juce::Button* button)
     }
     else if (button == minimiseButton)
     {
-        setVisible(false);
+        minimiseOrRestart();
     }
 }
+
+// ---- Settings window ----
+
+void MainWinPolygladeComponent::minimiseOrRestart()
+{
+    if (settings->interfaceLanguageChanged)
+    {
+        restartThroughUpdater();
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+        return;
+    }
+    if (settingsTabs != nullptr)
+        settingsTabs->setApplyButtonsEnabled(false);
+    setVisible(false);
+}
+
+void MainWinPolygladeComponent::flashTrayArrow()
+{
+    if (trayArrow != nullptr)
+        trayArrow->flashTrayArrow();
+}
+
+// ---- end settings window ----
 
 // ---- What the translation workflow needs of the program ----
 
@@ -195,7 +232,7 @@ bool MainWinPolygladeComponent::useGoogleDictionary() const { return settings->u
 polyglade::ServiceLocations MainWinPolygladeComponent::serviceLocations() const
 {
     return { settings->translationServiceHost, settings->dictionaryServiceHost, settings->serviceKey,
-             settings->homePageAddress };
+             settings->homePageAddress, settings->dictionaryServiceKey };
 }
 
 void MainWinPolygladeComponent::restoreClipboardText()
@@ -240,12 +277,76 @@ juce::String MainWinPolygladeComponent::reorderSentencesForDisplay(const juce::S
     return polyglade::reorderSentencesForDisplay(visualText);
 }
 
+// ---- Self-update and restart ----
+
+namespace
+{
+juce::File runningExecutable()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+}
+
+#ifndef _WIN32
+// On Linux the updater is installed beside the program rather than carried inside it.
+juce::File updaterBesideExecutable()
+{
+    return runningExecutable().getSiblingFile("polyglade-updater");
+}
+#endif
+}
+
+bool MainWinPolygladeComponent::launchUpdater(const juce::File& updater, const juce::String& programName)
+{
+    const auto folder = polyglade::programFolder();
+#ifdef _WIN32
+    const juce::String hookLibrary = folder.getChildFile("P_HOOK_MSG.dll").getFullPathName();
+#else
+    const juce::String hookLibrary; // no hook library on X11
+#endif
+    return polyglade::launchUpdater(updater, programName, folder, runningExecutable(), hookLibrary,
+                                    settings->interfaceLanguageChanged);
+}
+
 bool MainWinPolygladeComponent::restartThroughUpdater()
 {
     // A new copy cannot simply be started here: it would meet this process's
-    // single-instance lock and end. The updater, which waits for this process to end,
-    // does the restart once it is built.
-    return false;
+    // single-instance lock and end. The updater waits for this process to end first.
+#ifdef _WIN32
+    const auto updater = polyglade::restartUpdater(polyglade::programFolder(), [](const juce::File& file)
+                                                   { polyglade::extractResource(132, "EXE", file); });
+#else
+    const auto updater = updaterBesideExecutable();
+#endif
+    return updater.existsAsFile() && launchUpdater(updater, "Polyglade");
+}
+
+int MainWinPolygladeComponent::checkForUpdate()
+{
+    UpdateDialogsOnScreen dialogs;
+    polyglade::UpdateSetup setup;
+    setup.curl = curl.get();
+    setup.updateServerHost = settings->updateServerHost;
+    setup.referer = settings->homePageAddress;
+    setup.programVersion = POLYGLADE_VERSION_STRING;
+    setup.programFolder = polyglade::programFolder();
+    setup.settings = &settings->file();
+    setup.timeoutDetection = &settings->timeoutDetection;
+    setup.canReplaceProgram = polyglade::detail::canReplaceExecutable(runningExecutable());
+    setup.prepareUpdater = []
+    {
+#ifdef _WIN32
+        // Written at every update, so that the updater always matches this program.
+        const auto updater = polyglade::programFolder().getChildFile("update.exe");
+        polyglade::extractResource(132, "EXE", updater);
+        return updater;
+#else
+        return updaterBesideExecutable();
+#endif
+    };
+    setup.launchUpdater = [this](const juce::File& updater, const juce::String& programName)
+    { return launchUpdater(updater, programName); };
+    setup.dialogs = &dialogs;
+    return polyglade::checkForUpdate(setup);
 }
 
 // ---- Selection capture ----

@@ -16,9 +16,13 @@
 #include "presentation/RightToLeftText.h"
 #include "presentation/TranslationBubbleComponent.h"
 #include "settings/SettingsStore.h"
+#include "settingswindow/SettingsWindowHost.h"
 #include "translation/CCurlLibrary.h"
 #include "translation/TranslationHost.h"
 #include "translation/TranslationWorkflow.h"
+#include <functional>
+
+class CTabbedComponent;
 
 // The main window, and the owner of the program's state: settings, catalogs, the
 // written-out libraries, the network library, the tray icon and the bubble.
@@ -26,7 +30,8 @@ class MainWinPolygladeComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public polyglade::VisualOrderSource,
                                   public polyglade::TranslationHost,
-                                  public polyglade::CaptureHost
+                                  public polyglade::CaptureHost,
+                                  public polyglade::SettingsWindowHost
 {
 public:
     MainWinPolygladeComponent();
@@ -48,6 +53,14 @@ public:
     // application to quit afterwards, whatever the result. True when the restart is on
     // its way.
     bool restartThroughUpdater();
+
+    // The update check of the start (1: check again, 0: go on, negative: quit, the
+    // updater has taken over).
+    int checkForUpdate();
+
+    // Starts `updater` for the program file `programName` in the program folder, then this
+    // process is to quit. True when the updater started.
+    bool launchUpdater(const juce::File& updater, const juce::String& programName);
 
     // The function of the FriBidi library the right-to-left conversion calls, or null.
     polyglade::FribidiLog2Vis fribidi_log2vis = nullptr;
@@ -84,8 +97,8 @@ public:
     // the system's hooks could not be installed and the program runs without capture.
     int installCapture();
     void removeCapture();
-    // The hotkey from a "HotkeyIndex", in force at once.
-    void setHotkeyFromIndex(int hotkeyIndex);
+    // The hotkey from a "HotkeyIndex", in force at once (start-up and the settings window).
+    void setHotkeyFromIndex(int hotkeyIndex) override;
 
     juce::String capturedSelection;
     polyglade::WindowId captureTargetWindow = 0;
@@ -126,6 +139,24 @@ public:
 
     juce::DrawableButton* closeButton = nullptr;
     juce::DrawableButton* minimiseButton = nullptr;
+
+    // ---- Settings window ----
+    // The four tabs in the middle of the main window; a child, made by assembleWindow.
+    CTabbedComponent* settingsTabs = nullptr;
+
+    // The minimise button's action, also run by the Apply buttons: after an interface-
+    // language change the program restarts in the new language; otherwise both Apply
+    // buttons are disabled and the main window is hidden.
+    void minimiseOrRestart();
+
+
+    // SettingsWindowHost
+    polyglade::SettingsStore& settingsStore() override { return *settings; }
+    OldSchoolLookAndFeel& interfaceLook() override { return lookAndFeel; }
+    void applySettingsAndMinimise() override { minimiseOrRestart(); }
+    bool isTrayArrowFlashing() const override { return trayArrow != nullptr && trayArrow->flashing; }
+    void flashTrayArrow() override;
+    // ---- end settings window ----
 
 private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };

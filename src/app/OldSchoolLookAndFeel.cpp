@@ -2,6 +2,7 @@
 #include "app/PlatformGlue.h"
 #include "app/ResourceImage.h"
 #include "presentation/FontResolver.h"
+#include "presentation/RightToLeftText.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& f
     // The same rule as for translations: the named font when it holds the interface
     // language's letters, else a font for its script.
     if (interfaceLanguage.isNotEmpty())
-        return polyglade::FontResolver::instance().typefaceFor(name, interfaceLanguage, font.isBold());
+        return interfaceTypefaceFor(name, font.isBold());
 
     if (isCenturyGothic(name) && !installed(name))
         if (auto carried = carriedTypeface())
@@ -86,22 +87,98 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& f
     return juce::LookAndFeel_V4::getTypefaceForFont(font);
 }
 
+juce::Typeface::Ptr OldSchoolLookAndFeel::interfaceTypefaceFor(const juce::String& name, bool bold)
+{
+    auto& resolver = polyglade::FontResolver::instance();
+    const auto key = name + (bold ? "|b|" : "|r|") + interfaceLanguage;
+    if (auto found = interfaceTypefaces.find(key); found != interfaceTypefaces.end())
+        return found->second;
+
+    // Interface texts mix the language's letters with Latin ones (product and key names,
+    // the English language names of the interface list), and right-to-left texts carry
+    // the placeholder FriBidi leaves where two letters became one ligature: the face must
+    // hold all of them. Where the named font's stand-in holds only the language's own
+    // letters, the script's families are tried for one that holds both.
+    static const juce::String latin = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%()";
+    const auto needed = polyglade::sampleCharactersFor(interfaceLanguage) + latin
+                        + (polyglade::isRightToLeftLanguageName(interfaceLanguage) ? juce::String::charToString(0xFEFF)
+                                                                                    : juce::String());
+    auto typeface = resolver.typefaceFor(name, interfaceLanguage, bold);
+    if (typeface != nullptr && !polyglade::typefaceCovers(*typeface, needed))
+    {
+        const auto script = polyglade::scriptOfLanguage(interfaceLanguage);
+        auto families = polyglade::fallbackFamiliesFor(script, polyglade::isSerifFontName(name));
+        // Then any installed family: some scripts' usual faces carry no Latin letters.
+        families.addArray(juce::Font::findAllTypefaceNames());
+        for (const auto& family : families)
+            if (auto candidate = resolver.familyTypeface(family, bold))
+                if (polyglade::typefaceCovers(*candidate, needed))
+                {
+                    typeface = candidate;
+                    break;
+                }
+    }
+    interfaceTypefaces[key] = typeface;
+    return typeface;
+}
+
 juce::Font OldSchoolLookAndFeel::getLabelFont(juce::Label& label)
 {
     return label.getFont();
 }
 
+juce::Font OldSchoolLookAndFeel::interfaceFont(float nominalHeight)
+{
+    if (interfaceLanguage.isEmpty())
+        return juce::Font(nominalHeight);
+    // Sized so that its letters come out as large as in the font the height was chosen for.
+    return polyglade::FontResolver::instance().fontOf(interfaceTypefaceFor(interfaceTypeface, false),
+                                                      polyglade::scriptOfLanguage(interfaceLanguage), nominalHeight);
+}
+
 juce::Font OldSchoolLookAndFeel::getTextButtonFont(juce::TextButton&, int)
 {
-    return juce::Font(interfaceFontHeight * interfaceFontFactor);
+    return interfaceFont(interfaceFontHeight * interfaceFontFactor);
 }
 
 juce::Font OldSchoolLookAndFeel::getComboBoxFont(juce::ComboBox&)
 {
-    return juce::Font(interfaceFontHeight * interfaceFontFactor);
+    return interfaceFont(interfaceFontHeight * interfaceFontFactor);
 }
 
 juce::Font OldSchoolLookAndFeel::getPopupMenuFont()
 {
-    return juce::Font(interfaceFontHeight * interfaceFontFactor);
+    return interfaceFont(interfaceFontHeight * interfaceFontFactor);
+}
+
+juce::Font OldSchoolLookAndFeel::toggleFont(float height) const
+{
+    return const_cast<OldSchoolLookAndFeel*>(this)->interfaceFont(height);
+}
+
+void OldSchoolLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& toggle, bool highlighted, bool down)
+{
+    const bool rightToLeft = (bool) toggle.getProperties()[rightToLeftProperty];
+    const int width = toggle.getWidth();
+    const int height = toggle.getHeight();
+    const float box = (float) juce::jmin(height - 4, 20);
+    const float boxX = rightToLeft ? (float) width - 2.0f - box : 4.0f;
+    const float boxY = ((float) height - box) * 0.5f;
+
+    drawTickBox(g, toggle, boxX, boxY, box, box, toggle.getToggleState(), toggle.isEnabled(), highlighted, down);
+
+    const int textLeft = rightToLeft ? 4 : (int) (boxX + box) + 5;
+    const int textRight = rightToLeft ? (int) boxX - 2 : width - 2;
+    g.setFont(toggleFont(juce::jmin(interfaceFontHeight, 0.85f * (float) height)));
+    g.setColour(toggle.findColour(juce::ToggleButton::textColourId).withMultipliedAlpha(toggle.isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText(toggle.getButtonText(), textLeft, 4, juce::jmax(0, textRight - textLeft), height - 8,
+                     juce::Justification::centredLeft, 10, 0.7f);
+}
+
+void OldSchoolLookAndFeel::fitToggleWidth(juce::ToggleButton& toggle) const
+{
+    const int height = toggle.getHeight();
+    const auto font = toggleFont(juce::jmin(0.8f * (float) height, interfaceFontHeight));
+    const int textWidth = (int) std::ceil(font.getStringWidthFloat(toggle.getButtonText()));
+    toggle.setSize(textWidth + juce::jmin(height, 24) + 8, height);
 }

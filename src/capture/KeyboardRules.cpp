@@ -112,7 +112,10 @@ bool KeyboardRules::onKeyEvent(int virtualKey, KeyKind kind)
     {
         if (swallowNextRelease)
         {
+            // The press set the down bit; a release that leaves it set would leave the
+            // hotkey held in this thread's keyboard state for good.
             swallowNextRelease = false;
+            setHotkeyDown(false);
             return true;
         }
         if (comboUsed)

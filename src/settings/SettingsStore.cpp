@@ -90,6 +90,8 @@ void SettingsStore::loadSettings()
     updateServerHost = settings.getValue(Keys::updateServerHost, defaultUpdateServerHost);
     serviceKey = settings.getValue(Keys::serviceKey, defaultServiceKey);
     homePageAddress = settings.getValue(Keys::homePageAddress, defaultHomePageAddress);
+    productWebSiteAddress = settings.getValue(Keys::productWebSiteAddress, defaultProductWebSiteAddress);
+    supportMailAddress = settings.getValue(Keys::supportMailAddress, defaultSupportMailAddress);
 
     settings.setValue(Keys::substituteSelectedTextWithTranslation, substituteSelectedTextWithTranslation);
     settings.setValue(Keys::uiLanguage, interfaceLanguage);

@@ -31,6 +31,8 @@ inline constexpr const char* dictionaryServiceHost = "DictionaryServiceHost";
 inline constexpr const char* updateServerHost = "UpdateServerHost";
 inline constexpr const char* serviceKey = "ServiceKey";
 inline constexpr const char* homePageAddress = "HomePageAddress";
+inline constexpr const char* productWebSiteAddress = "ProductWebSiteAddress";
+inline constexpr const char* supportMailAddress = "SupportMailAddress";
 }
 
 // The settings file "Settings.txt" with the working copy of every setting, both language
@@ -73,6 +75,12 @@ public:
     bool interfaceLanguageChanged = false;
 
     juce::String translationServiceHost, dictionaryServiceHost, updateServerHost, serviceKey, homePageAddress;
+    // The about page's logo opens the product's web site; its mail button writes to the
+    // support address. The maker's web site is the home page address.
+    juce::String productWebSiteAddress, supportMailAddress;
+    // The key the dictionary requests carry; only the program's own service asks for one,
+    // so it is set for the session when that service is used and never stored.
+    juce::String dictionaryServiceKey;
 
     std::unique_ptr<CUILanguageCatalog> interfaceCatalog;
     std::unique_ptr<CGoogleLangCatalog> translationCatalog;

@@ -171,7 +171,7 @@ juce::String dictionaryUrl(const ServiceLocations& where, const juce::String& pi
                            const juce::String& targetCode)
 {
     return serviceBaseUrl(where.dictionaryHost) + "/dictionary?langpair=" + sourceCode + "|" + targetCode + "&q="
-         + piece + "&hl=en";
+         + piece + "&hl=en" + (where.dictionaryKey.isEmpty() ? juce::String() : "&key=" + where.dictionaryKey);
 }
 
 juce::String requestDetection(CCurlLibrary* curl, const ServiceLocations& where, const juce::String& piece,

@@ -14,6 +14,9 @@ struct ServiceLocations
     juce::String dictionaryHost;
     juce::String serviceKey;
     juce::String referer; // the home page address, sent with every request
+    // Sent as "&key=" after the dictionary request's own parameters when not empty (the
+    // program's own service wants its key on every request).
+    juce::String dictionaryKey {};
 };
 
 // Letters and digits stay; every other character becomes the %XX form of each byte of its

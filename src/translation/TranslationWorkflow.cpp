@@ -44,13 +44,22 @@ std::shared_ptr<TranslationRun> TranslationWorkflow::prepare(TranslationHost& ho
     const auto captured = host.capturedText();
     run->lineBreaksForwards = recordLineBreaks(captured, WalkDirection::forwards);
     run->lineBreaksBackwards = recordLineBreaks(captured, WalkDirection::backwards);
-    run->pieces = splitIntoRequestPieces(normaliseCapturedText(captured));
+    const auto cleaned = normaliseCapturedText(captured);
+    run->nothingToTranslate = cleaned.isEmpty();
+    run->pieces = splitIntoRequestPieces(cleaned);
     run->dictionaryMode = host.useGoogleDictionary() && isShortText(run->pieces.front());
     return run;
 }
 
 void TranslationWorkflow::performRequests(TranslationRun& run, const TranslationHost& catalog)
 {
+    // Blanks and slashes alone: there is nothing to ask the service about.
+    if (run.nothingToTranslate)
+    {
+        run.result = run.notTranslatedMessage;
+        return;
+    }
+
     auto* curl = run.curl;
     const auto* cancel = &run.abandoned;
     const bool automaticSource = run.sourceIndex == run.automaticIndex;
@@ -100,12 +109,13 @@ void TranslationWorkflow::performRequests(TranslationRun& run, const Translation
             run.result = parseDictionaryPage(answer);
             if (run.result.isNotEmpty())
             {
-                run.success = true;
+                run.success = run.complete = true;
                 return;
             }
         }
     }
 
+    bool everyPiece = true;
     for (size_t i = 0; i < run.pieces.size() && !run.abandoned; ++i)
     {
         FetchStatus status = FetchStatus::noHandle;
@@ -114,20 +124,29 @@ void TranslationWorkflow::performRequests(TranslationRun& run, const Translation
         if (status != FetchStatus::ok)
         {
             run.result << run.connectionMessage;
+            everyPiece = false;
             break;
         }
-        if (isTranslationAnswer(answer))
+        const auto translation = isTranslationAnswer(answer) ? translationOf(answer) : juce::String();
+        if (translation.trim().isNotEmpty())
         {
             if (run.detectedCode.isEmpty())
                 run.detectedCode = detectedSourceLanguageOf(answer);
             run.success = true;
-            run.result << translationOf(answer);
+            run.result << translation;
         }
         else
-            run.result << run.notTranslatedMessage << answer;
+        {
+            // An empty translation is no translation: the user sees why instead of nothing.
+            everyPiece = false;
+            run.result << run.notTranslatedMessage;
+            if (!isTranslationAnswer(answer))
+                run.result << answer;
+        }
         if (i + 1 < run.pieces.size())
             run.result << " ";
     }
+    run.complete = run.success && everyPiece && !run.abandoned;
 }
 
 void TranslationWorkflow::finish(TranslationRun& run)
@@ -139,7 +158,7 @@ void TranslationWorkflow::finish(TranslationRun& run)
     {
         if (!rightToLeft)
             result = restoreLineBreaks(result, run.lineBreaksForwards, WalkDirection::forwards);
-        if (run.copyResult || run.substitute)
+        if ((run.copyResult || run.substitute) && run.complete)
             host.setClipboardText(result);
         if (rightToLeft)
         {
@@ -149,7 +168,8 @@ void TranslationWorkflow::finish(TranslationRun& run)
     }
     lastResult = result;
 
-    if (run.substitute && run.success)
+    // The user's document only ever gets a complete translation.
+    if (run.substitute && run.complete)
         host.sendPasteKeys();
     else
     {
@@ -162,6 +182,10 @@ void TranslationWorkflow::finish(TranslationRun& run)
         bubbleWindow = run.targetWindow;
         host.showTranslation(mouse.x, mouse.y, result, label, run.success);
     }
+
+    // Nothing of the translation went to the clipboard: the user's content goes back.
+    if ((run.copyResult || run.substitute) && !run.complete)
+        host.restoreClipboardText();
 
     host.removeBusyCursor();
     host.clearCapturePending();

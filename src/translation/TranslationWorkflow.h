@@ -29,6 +29,8 @@ struct TranslationRun
     // matches the direction of the language the result is in.
     std::vector<int> lineBreaksForwards;
     std::vector<int> lineBreaksBackwards;
+    // The cleaned selection is empty (only blanks, slashes or line breaks).
+    bool nothingToTranslate = false;
     juce::String connectionMessage;
     juce::String notTranslatedMessage;
 
@@ -38,6 +40,9 @@ struct TranslationRun
     bool swapped = false;
     bool sourceReplaced = false;
     bool success = false;
+    // Every piece came back translated. Only a complete translation goes to the clipboard
+    // or replaces the selection; anything less is shown in the bubble.
+    bool complete = false;
 
     // Set when the program shuts down: the requests stop, the finishing is dropped.
     std::atomic<bool> abandoned { false };

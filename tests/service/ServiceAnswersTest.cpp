@@ -134,4 +134,10 @@ TEST(ServiceAnswers, VersionAnswerHasTheTwoFields)
     const auto answer = versionAnswer("1.62", "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(answer.find("v=1.62,"), 0u);
     EXPECT_NE(answer.find("MD5=0123456789abcdef0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(answer.find("SIG="), std::string::npos) << "an unsigned release has no signature field";
+
+    const std::string signature(128, 'a');
+    EXPECT_EQ(versionAnswer("1.70", "0123456789abcdef0123456789abcdef", signature),
+              "v=1.70,MD5=0123456789abcdef0123456789abcdef,SIG=" + signature + ",\n")
+        << "the signature comes after the fields older clients read";
 }

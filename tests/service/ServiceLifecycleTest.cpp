@@ -5,6 +5,10 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "ReleaseSigning.h"
+
+#include <sodium.h>
+
 using polyglade::test::ServiceProcess;
 
 namespace
@@ -158,4 +162,104 @@ TEST(ServiceLifecycle, UnusableReleaseFolderIsRefusedAtStart)
     const auto noProgram = ServiceProcess::runToEnd({"--releases", releases.folder().getFullPathName().toStdString()});
     EXPECT_EQ(noProgram.exitStatus, 2);
     EXPECT_NE(noProgram.output.find("Polyglade.exe"), std::string::npos) << noProgram.output;
+}
+
+namespace
+{
+bool verifies(const std::string& signatureHex, const juce::MemoryBlock& program, const polyglade::PublicKey& key)
+{
+    const auto signature = polyglade::fromHex(signatureHex);
+    return signature && signature->size() == crypto_sign_BYTES
+        && crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
+                                       static_cast<const unsigned char*>(program.getData()), program.getSize(),
+                                       key.data()) == 0;
+}
+
+std::string fieldOf(const std::string& answer, const std::string& marker)
+{
+    const auto at = answer.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const auto end = answer.find(',', at);
+    return answer.substr(at + marker.size(), end == std::string::npos ? std::string::npos : end - at - marker.size());
+}
+}
+
+TEST(ServiceLifecycle, SigningKeySignsTheReleaseAndASignatureFileIsAnnouncedWithoutOne)
+{
+    polyglade::test::TemporaryFolder releases;
+    const auto pair = polyglade::generateKeyPair();
+    const auto keyFile = releases.file("release.key");
+    ASSERT_TRUE(polyglade::writeSecretKeyFile(keyFile.getFullPathName().toStdString(), pair.secretKey));
+    const auto program = juce::String::repeatedString("program bytes ", 5000);
+    ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithText(program));
+    ASSERT_TRUE(releases.file("VERSION").replaceWithText("1.70"));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(releases.file("Polyglade.exe").loadFileAsData(bytes));
+
+    const auto folder = releases.folder().getFullPathName().toStdString();
+    {
+        ServiceProcess service({"--releases", folder, "--signing-key", keyFile.getFullPathName().toStdString()});
+        ASSERT_TRUE(service.started());
+        const auto version = service.get("/update/checkVersion.php");
+        ASSERT_TRUE(version);
+        EXPECT_EQ(version->body.rfind("v=1.70,MD5=" + juce::MD5(bytes).toHexString().toStdString() + ",SIG=", 0), 0u)
+            << version->body;
+        EXPECT_TRUE(verifies(fieldOf(version->body, "SIG="), bytes, pair.publicKey)) << version->body;
+
+        // A new program is signed anew.
+        ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithText("another program"));
+        juce::MemoryBlock another;
+        ASSERT_TRUE(releases.file("Polyglade.exe").loadFileAsData(another));
+        const auto newer = service.get("/update/checkVersion.php");
+        ASSERT_TRUE(newer);
+        EXPECT_TRUE(verifies(fieldOf(newer->body, "SIG="), another, pair.publicKey)) << newer->body;
+        ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithData(bytes.getData(), bytes.getSize()));
+    }
+    {
+        // Without a key the service announces the signature the release tool wrote.
+        const auto signature = polyglade::signatureHex(std::string(static_cast<const char*>(bytes.getData()), bytes.getSize()),
+                                                       pair.secretKey);
+        ASSERT_TRUE(releases.file("Polyglade.exe.sig").replaceWithText(signature + "\n"));
+        ServiceProcess service({"--releases", folder});
+        ASSERT_TRUE(service.started());
+        const auto version = service.get("/update/checkVersion.php");
+        ASSERT_TRUE(version);
+        EXPECT_EQ(fieldOf(version->body, "SIG="), signature);
+
+        // Anything else in that file is not passed on as a signature.
+        ASSERT_TRUE(releases.file("Polyglade.exe.sig").replaceWithText("SIG=forged,v=9.99"));
+        const auto forged = service.get("/update/checkVersion.php");
+        ASSERT_TRUE(forged);
+        EXPECT_EQ(forged->body, "v=1.70,MD5=" + juce::MD5(bytes).toHexString().toStdString() + ",\n");
+    }
+
+    const auto badKey = ServiceProcess::runToEnd({"--releases", folder, "--signing-key", folder + "/VERSION"});
+    EXPECT_EQ(badKey.exitStatus, 2);
+    EXPECT_NE(badKey.output.find("secret key"), std::string::npos) << badKey.output;
+}
+
+TEST(ServiceLifecycle, ReleaseFolderBrokenWhileRunningAnnouncesTheOwnVersionNotAFailedUpdate)
+{
+    polyglade::test::TemporaryFolder releases;
+    ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithText("program"));
+    ASSERT_TRUE(releases.file("VERSION").replaceWithText("1.70"));
+    ServiceProcess service({"--releases", releases.folder().getFullPathName().toStdString()});
+    ASSERT_TRUE(service.started());
+
+    ASSERT_TRUE(releases.file("Polyglade.exe").deleteFile());
+    const auto version = service.get("/update/checkVersion.php");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+    EXPECT_EQ(version->body.rfind("v=" POLYGLADE_VERSION_STRING ",", 0), 0u) << version->body;
+    const auto download = service.get("/update/download.php");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 404);
+    EXPECT_TRUE(download->body.empty());
+
+    ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithText("program"));
+    ASSERT_TRUE(releases.file("VERSION").replaceWithText("not a version!"));
+    const auto badVersion = service.get("/update/checkVersion.php");
+    ASSERT_TRUE(badVersion);
+    EXPECT_EQ(badVersion->body.rfind("v=" POLYGLADE_VERSION_STRING ",", 0), 0u) << badVersion->body;
 }

@@ -39,6 +39,9 @@ TEST(ServiceOptions, ParsesEachOption)
         {{"--key", "has space"}, false, 0, "", "", ""},
         {{"--key", "a&b=c"}, false, 0, "", "", ""},
         {{"--verbose"}, false, 0, "", "", ""},
+        {{"--releases", "/srv/rel", "--signing-key", "/srv/release.key"}, true, 8765, "127.0.0.1", "", "/srv/rel"},
+        {{"--signing-key", "/srv/release.key"}, false, 0, "", "", ""},
+        {{"--releases", "/srv/rel", "--signing-key="}, false, 0, "", "", ""},
     };
     for (const auto& c : cases)
     {
@@ -88,4 +91,62 @@ TEST(LanguageCodes, EngineCodesBecomeCatalogCodes)
     EXPECT_TRUE(isCatalogCode("zh-TW"));
     EXPECT_FALSE(isCatalogCode("he"));
     EXPECT_FALSE(isCatalogCode(""));
+}
+
+TEST(ServiceOptions, RestingWarmingAndTheKeyOnStandardInput)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        bool ok;
+        int idle, budget, request;
+        std::string warmSource, warmTarget;
+        bool keyFromInput;
+    } cases[] = {
+        {{}, true, 60, 400, 20, "", "", false},
+        {{"--idle-close", "0"}, true, 0, 400, 20, "", "", false},
+        {{"--idle-close=5", "--memory-budget", "250", "--request-budget", "3"}, true, 5, 250, 3, "", "", false},
+        {{"--warm", "en|es"}, true, 60, 400, 20, "en", "es", false},
+        {{"--key-from-stdin", "--listen", "0.0.0.0"}, true, 60, 400, 20, "", "", true},
+        {{"--key-from-stdin", "--key", "k"}, false},
+        {{"--key-from-stdin=x"}, false},
+        {{"--memory-budget", "0"}, false},
+        {{"--request-budget", "0"}, false},
+        {{"--idle-close", "-1"}, false},
+        {{"--idle-close", "1m"}, false},
+        {{"--warm", "en"}, false},
+        {{"--warm", "|es"}, false},
+        {{"--warm", "en|"}, false},
+        {{"--warm", "en|es|fr"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        ServiceOptions options;
+        std::string error;
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        const bool ok = ServiceOptions::parse(c.args, options, error);
+        EXPECT_EQ(ok, c.ok) << what << ": " << error;
+        if (!ok || !c.ok)
+            continue;
+        EXPECT_EQ(options.idleCloseSeconds, c.idle) << what;
+        EXPECT_EQ(options.memoryBudgetMegabytes, c.budget) << what;
+        EXPECT_EQ(options.requestBudgetSeconds, c.request) << what;
+        EXPECT_EQ(options.warmSource, c.warmSource) << what;
+        EXPECT_EQ(options.warmTarget, c.warmTarget) << what;
+        EXPECT_EQ(options.keyFromStandardInput, c.keyFromInput) << what;
+    }
+}
+
+TEST(ServiceOptions, TheKeyLineFromStandardInput)
+{
+    ServiceOptions options;
+    std::string error;
+    EXPECT_TRUE(ServiceOptions::acceptKeyLine("abc-DEF_123\r\n", options, error));
+    EXPECT_EQ(options.key, "abc-DEF_123");
+    for (const char* bad : {"", "\n", "has space", "k&x=1", "key\nmore"})
+    {
+        ServiceOptions refused;
+        EXPECT_FALSE(ServiceOptions::acceptKeyLine(bad, refused, error)) << bad;
+        EXPECT_TRUE(refused.key.empty());
+    }
 }

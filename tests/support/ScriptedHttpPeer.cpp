@@ -213,7 +213,12 @@ bool ScriptedHttpPeer::writeAll(juce::StreamingSocket& socket, const std::string
     {
         const int sent = socket.write(bytes.data() + written, (int) (bytes.size() - written));
         if (sent <= 0)
-            return false;
+        {
+            // A full send buffer: wait until the client has read some, unless it is gone.
+            if (stopping || socket.waitUntilReady(false, 5000) != 1)
+                return false;
+            continue;
+        }
         written += (size_t) sent;
     }
     return true;

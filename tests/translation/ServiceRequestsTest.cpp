@@ -84,6 +84,15 @@ TEST(ServiceUrls, TheThreeRequestsAreComposedInOrder)
     EXPECT_EQ(dictionaryUrl(where, "Haus", "de", "en"), "http://127.0.0.1:8765/dictionary?langpair=de|en&q=Haus&hl=en");
 }
 
+TEST(ServiceUrls, TheDictionaryCarriesAKeyOnlyWhenItsServiceWantsOne)
+{
+    auto where = locations("127.0.0.1:40123");
+    where.dictionaryKey = "session-key_1";
+    EXPECT_EQ(dictionaryUrl(where, "Haus", "de", "en"),
+              "http://127.0.0.1:40123/dictionary?langpair=de|en&q=Haus&hl=en&key=session-key_1");
+    EXPECT_FALSE(dictionaryUrl(locations("127.0.0.1:40123"), "Haus", "de", "en").contains("key="));
+}
+
 TEST(ServiceUrls, AnEmptySourceCodeAsksTheServiceToDetect)
 {
     const auto where = locations("127.0.0.1:8765");

@@ -239,8 +239,65 @@ TEST_F(TranslationWorkflowRun, ASecondPieceThatFailsKeepsTheFirstTranslation)
     const juce::String expected = "First part. " + juce::String::fromUTF8(TranslationWorkflow::connectionMessageKey());
     EXPECT_EQ(lastBubble().text, expected);
     EXPECT_TRUE(lastBubble().success);
-    EXPECT_EQ(host.clipboardTexts, std::vector<juce::String> { expected });
-    EXPECT_EQ(host.clipboardRestores, 0);
+    // Half a translation with an error message is nothing to keep on the clipboard: the
+    // user's own content goes back instead.
+    EXPECT_TRUE(host.clipboardTexts.empty());
+    EXPECT_EQ(host.clipboardRestores, 1);
+}
+
+TEST_F(TranslationWorkflowRun, SubstitutionPastesOnlyACompleteTranslation)
+{
+    host.substitute = true;
+    curl->setTimeLimits(std::chrono::milliseconds(2000), std::chrono::milliseconds(300));
+    const auto first = juce::String::repeatedString("Wort ", 200).trim() + ".";
+    const auto second = juce::String::repeatedString("Satz ", 100).trim() + ".";
+    translations[first] = ScriptedAnswer::text(translationJson("First part."));
+    translations[" " + second] = ScriptedAnswer::silence();
+    translate(first + " " + second);
+
+    EXPECT_EQ(host.pastes, 0);
+    EXPECT_TRUE(host.clipboardTexts.empty());
+    EXPECT_EQ(host.clipboardRestores, 1);
+    EXPECT_EQ(lastBubble().text, "First part. " + juce::String::fromUTF8(TranslationWorkflow::connectionMessageKey()));
+    EXPECT_EQ(host.capturePendingClears, 1);
+}
+
+TEST_F(TranslationWorkflowRun, AnEmptyTranslationIsNoTranslation)
+{
+    const auto message = juce::String::fromUTF8(TranslationWorkflow::notTranslatedMessageKey());
+    struct Case
+    {
+        bool substitute;
+        bool copy;
+    };
+    for (const auto c : { Case { false, false }, Case { true, false }, Case { false, true } })
+    {
+        SCOPED_TRACE(testing::Message() << "substitute " << c.substitute << ", copy " << c.copy);
+        host.pastes = host.clipboardRestores = 0;
+        host.clipboardTexts.clear();
+        host.bubbles.clear();
+        host.substitute = c.substitute;
+        host.copyToClipboard = c.copy;
+        translations["Hallo"] = ScriptedAnswer::text(translationJson(""));
+        translate("Hallo");
+
+        EXPECT_EQ(host.pastes, 0);
+        EXPECT_TRUE(host.clipboardTexts.empty());
+        EXPECT_EQ(host.clipboardRestores, 1);
+        EXPECT_EQ(lastBubble().text, message);
+        EXPECT_FALSE(lastBubble().success);
+    }
+}
+
+TEST_F(TranslationWorkflowRun, BlanksAndSlashesAloneAskNothingAndSayNothingWasTranslated)
+{
+    host.substitute = true;
+    translate(" / \\ \r\n\t ");
+    EXPECT_TRUE(peer.requests().empty());
+    EXPECT_EQ(host.pastes, 0);
+    EXPECT_EQ(lastBubble().text, juce::String::fromUTF8(TranslationWorkflow::notTranslatedMessageKey()));
+    EXPECT_FALSE(lastBubble().success);
+    EXPECT_EQ(host.capturePendingClears, 1);
 }
 
 TEST_F(TranslationWorkflowRun, AnAnswerWithoutTranslationIsShownWithTheMessage)

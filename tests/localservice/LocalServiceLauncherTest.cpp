@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include "app/LocalServiceLauncher.h"
+#include "settings/ServiceDefaults.h"
+#include "settings/SettingsStore.h"
+#include "support/MiniTranslations.h"
+#include "support/TestCurl.h"
+#include "support/TestSupport.h"
+#include "translation/ServiceRequests.h"
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#endif
+
+using namespace polyglade;
+
+namespace
+{
+#ifdef POLYGLADE_SERVICE_PROGRAM
+const juce::File serviceProgram { POLYGLADE_SERVICE_PROGRAM };
+#else
+const juce::File serviceProgram;
+#endif
+
+struct StoreInFolder
+{
+    test::CurrentMappingsReset reset;
+    test::TemporaryFolder folder;
+    test::InMemoryTranslations resources;
+
+    StoreInFolder() { resources.files[englishTranslationResourceId] = test::englishMiniTranslation(); }
+
+    std::unique_ptr<SettingsStore> open()
+    {
+        auto store = std::make_unique<SettingsStore>(folder.folder(), resources.reader());
+        store->loadSettings();
+        return store;
+    }
+};
+
+bool processAlive(int pid)
+{
+#ifdef _WIN32
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, (DWORD) pid);
+    if (process == nullptr)
+        return false;
+    const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return alive;
+#else
+    return kill(pid, 0) == 0;
+#endif
+}
+
+bool waitUntilGone(int pid, int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        if (!processAlive(pid))
+            return true;
+        juce::Thread::sleep(20);
+    }
+    return !processAlive(pid);
+}
+
+// Listens on the default port, as any other process on the machine could, and counts who
+// comes. When the port is taken already, whoever holds it is the stranger.
+class DefaultPortSquatter
+{
+public:
+    DefaultPortSquatter()
+    {
+        listening = socket.createListener(8765, "127.0.0.1");
+        if (listening)
+            thread = std::thread([this] {
+                while (!stopping)
+                    if (std::unique_ptr<juce::StreamingSocket> client { socket.waitForNextConnection() })
+                        if (!stopping)
+                            ++visitors;
+            });
+    }
+    ~DefaultPortSquatter()
+    {
+        stopping = true;
+        socket.close();
+        if (thread.joinable())
+            thread.join();
+    }
+    bool listening = false;
+    std::atomic<int> visitors { 0 };
+
+private:
+    juce::StreamingSocket socket;
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
+
+ServiceLocations locationsOf(const SettingsStore& s)
+{
+    return { s.translationServiceHost, s.dictionaryServiceHost, s.serviceKey, s.homePageAddress, s.dictionaryServiceKey };
+}
+}
+
+TEST(LocalServiceLauncher, OnlyTheDefaultLoopbackHostsCount)
+{
+    EXPECT_TRUE(LocalServiceLauncher::isDefaultLocalHost("127.0.0.1:8765"));
+    EXPECT_TRUE(LocalServiceLauncher::isDefaultLocalHost("http://127.0.0.1:8765"));
+    EXPECT_FALSE(LocalServiceLauncher::isDefaultLocalHost("127.0.0.1:9999"));
+    EXPECT_FALSE(LocalServiceLauncher::isDefaultLocalHost("https://translate.example.org"));
+}
+
+TEST(LocalServiceLauncher, OnlyTheServicesOwnAddressLineGivesAPort)
+{
+    const struct
+    {
+        const char* line;
+        int port;
+    } cases[] = {
+        { "polyglade-service listening on http://127.0.0.1:40123", 40123 },
+        { "polyglade-service listening on http://127.0.0.1:1\r", 1 },
+        { "polyglade-service listening on http://127.0.0.1:0", -1 },
+        { "polyglade-service listening on http://127.0.0.1:65536", -1 },
+        { "polyglade-service listening on http://127.0.0.1:80x", -1 },
+        { "polyglade-service listening on http://0.0.0.0:8765", -1 },
+        { "polyglade-service listening on http://127.0.0.1:", -1 },
+        { "something else", -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalServiceLauncher::portFromAnnouncement(c.line), c.port) << c.line;
+}
+
+TEST(LocalServiceLauncher, FreshKeysHaveTheBuiltInKeysFormAndNeverRepeat)
+{
+    std::set<juce::String> seen;
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto key = LocalServiceLauncher::freshKey();
+        ASSERT_EQ(key.length(), 86);
+        EXPECT_TRUE(key.containsOnly("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")) << key;
+        EXPECT_NE(key, defaultServiceKey);
+        EXPECT_TRUE(seen.insert(key).second) << "repeated: " << key;
+    }
+}
+
+TEST(LocalServiceLauncher, HostsTheUserChoseAreLeftAlone)
+{
+    StoreInFolder files;
+    auto store = files.open();
+    store->translationServiceHost = "translate.example.org:80";
+    LocalServiceLauncher launcher;
+    EXPECT_FALSE(launcher.takeOverDefaultHosts(*store, serviceProgram));
+    EXPECT_FALSE(launcher.startedByUs());
+    EXPECT_EQ(store->translationServiceHost, "translate.example.org:80");
+    EXPECT_EQ(store->dictionaryServiceHost, defaultDictionaryServiceHost);
+    EXPECT_EQ(store->serviceKey, defaultServiceKey);
+    EXPECT_TRUE(store->dictionaryServiceKey.isEmpty());
+}
+
+TEST(LocalServiceLauncher, WithoutItsServiceTheProgramAsksNoStranger)
+{
+    DefaultPortSquatter squatter;
+    StoreInFolder files;
+    auto store = files.open();
+    LocalServiceLauncher launcher;
+    EXPECT_FALSE(launcher.takeOverDefaultHosts(*store, files.folder.file("no-such-service")));
+    EXPECT_EQ(store->translationServiceHost, LocalServiceLauncher::unreachableHost);
+    EXPECT_EQ(store->updateServerHost, LocalServiceLauncher::unreachableHost);
+
+    auto curl = test::makeTestCurl();
+    ASSERT_NE(curl, nullptr);
+    FetchStatus status = FetchStatus::ok;
+    EXPECT_EQ(requestDetection(curl.get(), locationsOf(*store), "Guten%20Morgen", status), "");
+    EXPECT_EQ(status, FetchStatus::transferFailed);
+    EXPECT_EQ(squatter.visitors.load(), 0);
+}
+
+// The program's own service against a stranger on the default port: detection, dictionary
+// and translation requests go to the own service with its key, none to the stranger; the
+// settings file keeps the default hosts and never sees the session's port or key.
+TEST(LocalServiceLauncher, TheProgramsOwnServiceIsUsedAndTheDefaultPortIsNot)
+{
+    if (!serviceProgram.existsAsFile())
+        GTEST_SKIP() << "the service is not built in this configuration";
+    DefaultPortSquatter squatter;
+    StoreInFolder files;
+    juce::String port, key;
+    {
+        auto store = files.open();
+        LocalServiceLauncher launcher;
+        ASSERT_TRUE(launcher.takeOverDefaultHosts(*store, serviceProgram));
+        ASSERT_TRUE(launcher.startedByUs());
+        EXPECT_NE(launcher.port(), 8765);
+        port = juce::String(launcher.port());
+        key = launcher.key();
+        EXPECT_EQ(store->translationServiceHost, "127.0.0.1:" + port);
+        EXPECT_EQ(store->dictionaryServiceHost, "127.0.0.1:" + port);
+        EXPECT_EQ(store->updateServerHost, "127.0.0.1:" + port);
+        EXPECT_EQ(store->serviceKey, key);
+        EXPECT_EQ(store->dictionaryServiceKey, key);
+
+        auto curl = test::makeTestCurl();
+        ASSERT_NE(curl, nullptr);
+        const auto where = locationsOf(*store);
+        FetchStatus status = FetchStatus::noHandle;
+        const auto detection = requestDetection(curl.get(), where, urlEncodeText("Guten Morgen, wie geht es dir heute?"), status);
+        EXPECT_EQ(status, FetchStatus::ok);
+        EXPECT_EQ(detectedLanguageOf(detection), "de") << detection;
+
+        // The dictionary answers the key it is given.
+        const auto page = requestDictionary(curl.get(), where, "Haus", "de", "en", status);
+        EXPECT_EQ(status, FetchStatus::ok);
+        EXPECT_TRUE(parseDictionaryPage(page).startsWith("1. ")) << page;
+        auto keyless = where;
+        keyless.dictionaryKey = {};
+        EXPECT_EQ(parseDictionaryPage(requestDictionary(curl.get(), keyless, "Haus", "de", "en", status)), "");
+
+        // Requests without the session's key are refused, also with the built-in key.
+        auto stranger = where;
+        stranger.serviceKey = defaultServiceKey;
+        EXPECT_FALSE(isDetectionAnswer(requestDetection(curl.get(), stranger, "Guten%20Morgen", status)));
+
+        // A translation: on Linux an Apertium pair, on Windows the "no engine" answer.
+        const auto answer = requestTranslation(curl.get(), where, urlEncodeText("The house is big."), "en", "es", status);
+        EXPECT_EQ(status, FetchStatus::ok);
+#ifdef _WIN32
+        EXPECT_TRUE(answer.contains("invalid translation language pair")) << answer;
+#else
+        EXPECT_EQ(translationOf(answer), "La casa es grande.") << answer;
+#endif
+
+        const int servicePid = launcher.processId();
+        launcher.stop();
+        EXPECT_TRUE(waitUntilGone(servicePid, 5000));
+    }
+    if (squatter.listening)
+        EXPECT_EQ(squatter.visitors.load(), 0) << "the stranger on the default port was asked";
+
+    const auto written = files.folder.file(SettingsStore::fileName).loadFileAsString();
+    EXPECT_FALSE(written.contains(key));
+    EXPECT_FALSE(written.contains("127.0.0.1:" + port));
+}
+
+// Runs only inside the next test's child process: starts the service, says which process it
+// is, and waits to be killed.
+TEST(LocalServiceLauncherChild, StartsTheServiceAndWaitsToBeKilled)
+{
+    if (std::getenv("POLYGLADE_TEST_TIED_CHILD") == nullptr)
+        GTEST_SKIP() << "only as the child of ServiceEndsWithTheProgramHoweverItEnds";
+    LocalServiceLauncher launcher;
+    ASSERT_TRUE(launcher.startOwnService(serviceProgram));
+    std::printf("service-pid=%d\n", launcher.processId());
+    std::fflush(stdout);
+    juce::Thread::sleep(60000);
+}
+
+TEST(LocalServiceLauncher, ServiceEndsWithTheProgramHoweverItEnds)
+{
+    if (!serviceProgram.existsAsFile())
+        GTEST_SKIP() << "the service is not built in this configuration";
+#ifdef _WIN32
+    _putenv_s("POLYGLADE_TEST_TIED_CHILD", "1");
+#else
+    setenv("POLYGLADE_TEST_TIED_CHILD", "1", 1);
+#endif
+    juce::ChildProcess program;
+    const bool started = program.start(
+        juce::StringArray { juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
+                            "--gtest_filter=LocalServiceLauncherChild.*" });
+#ifdef _WIN32
+    _putenv_s("POLYGLADE_TEST_TIED_CHILD", "");
+#else
+    unsetenv("POLYGLADE_TEST_TIED_CHILD");
+#endif
+    ASSERT_TRUE(started);
+
+    std::string output;
+    int servicePid = 0;
+    const auto until = juce::Time::getMillisecondCounter() + 20000;
+    while (servicePid == 0 && juce::Time::getMillisecondCounter() < until && program.isRunning())
+    {
+        // One byte at a time: a larger read waits until it is full.
+        char buffer[1];
+        const int n = program.readProcessOutput(buffer, sizeof buffer);
+        if (n > 0)
+            output.append(buffer, (size_t) n);
+        if (const auto at = output.find("service-pid="); at != std::string::npos && output.find('\n', at) != std::string::npos)
+            servicePid = std::atoi(output.c_str() + at + 12);
+    }
+    ASSERT_GT(servicePid, 0) << output;
+    EXPECT_TRUE(processAlive(servicePid));
+
+    // Killed without a chance to clean up: the system must end the service.
+    program.kill();
+    EXPECT_TRUE(waitUntilGone(servicePid, 10000)) << "the service outlived the program";
+}
