@@ -1,9 +1,10 @@
 # polyglade_add_test_binary(name sources...): a GoogleTest binary registered with CTest.
 # On Linux each test case is its own CTest test; under Wine, starting a process costs
 # about a second, so there the binary is one CTest test.
-# Binaries whose tests read the whole desktop's window stack or click on the screen run
-# alone: windows that parallel tests show would cover or catch what they look at.
-set(POLYGLADE_DESKTOP_TEST_BINARIES test_app test_tray)
+# Binaries whose tests read the whole desktop's window stack, click on the screen, or
+# inject keys and use the clipboard (the capture's) run alone: windows that parallel tests
+# show would cover or catch what they look at, or take their keys.
+set(POLYGLADE_DESKTOP_TEST_BINARIES test_app test_tray test_capture)
 # Binaries whose tests start the real program: JUCE's single-instance lock is one file for
 # the whole machine, so two of them at once would end each other's program at start.
 set(POLYGLADE_PROGRAM_TEST_BINARIES test_app test_settingswindow test_update test_endtoend)

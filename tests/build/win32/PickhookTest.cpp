@@ -97,7 +97,7 @@ TEST_F(Pickhook, DataSectionIsShared)
     bool found = false;
     for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section)
     {
-        if (std::string(reinterpret_cast<const char*>(section->Name), 7) == ".shared")
+        if (std::string(reinterpret_cast<const char*>(section->Name), 7) == std::string("shared", 7))
         {
             found = true;
             EXPECT_NE(section->Characteristics & IMAGE_SCN_MEM_SHARED, 0u);
