@@ -75,17 +75,24 @@ sleep 1
 check "the installed program starts and writes its settings" test -f "$settings"
 check "the installed program keeps running" kill -0 "$program_pid"
 if ls "$dir" | grep -qi '^polyglade-service'; then
-  answers() { # a dictionary look-up, which the Windows service answers from its data folder
-    local code
-    for _ in $(seq 1 100); do
-      code="$(curl -s --max-time 5 -o "$build/installer-answer.txt" -w '%{http_code}' \
-        "http://127.0.0.1:8765/dictionary?langpair=en%7Cde&q=house")"
-      [ "$code" = 200 ] && [ -s "$build/installer-answer.txt" ] && return 0
+  # The program starts its own service on a loopback port of its own, with a key only the
+  # program knows: a look-up without it is refused.
+  answers() {
+    local pid port code
+    for _ in $(seq 1 150); do
+      pid="$(pgrep -f 'Polyglade.polyglade-service.exe' | head -1)"
+      [ -n "$pid" ] && port="$(ss -ltnpH 2>/dev/null | grep "pid=$pid," | sed -nE 's/.*127\.0\.0\.1:([0-9]+).*/\1/p' | head -1)"
+      [ -n "${port:-}" ] && break
       sleep 0.2
     done
-    echo "  HTTP status: $code"; return 1
+    echo "  service process: ${pid:-none}, port: ${port:-none}"
+    [ -n "${port:-}" ] && [ "$port" != 8765 ] || return 1
+    code="$(curl -s --max-time 5 -o "$build/installer-answer.txt" -w '%{http_code}' \
+      "http://127.0.0.1:$port/dictionary?langpair=en%7Cde&q=house")"
+    echo "  without the key: HTTP $code"
+    [ "$code" != 200 ]
   }
-  check "the installed service answers" answers
+  check "the installed program starts its own keyed service" answers
 else
   echo "note: this build carries no Windows service; its answer is not checked"
 fi

@@ -87,31 +87,43 @@ kill "$service_pid"; wait "$service_pid" 2>/dev/null; service_pid=
 if [ -z "${DISPLAY:-}" ]; then
   source "$root/tools/display.sh"; start_test_display && own_display=1
 fi
-if curl -s --max-time 1 -o /dev/null http://127.0.0.1:8765/; then
-  echo "note: something answers on 127.0.0.1:8765 already; the program's own service is not checked"
-else
-  mkdir -p "$tmp/home"
-  # The single-instance lock lives in /var/tmp: where it may, the program gets one of its
-  # own, so that a Polyglade running elsewhere on the machine does not turn it away.
-  run=(/usr/bin/Polyglade)
-  if unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp' 2>/dev/null; then
-    run=(unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp && exec /usr/bin/Polyglade')
-  fi
-  HOME="$tmp/home" XDG_CONFIG_HOME= "${run[@]}" >/dev/null 2>&1 &
-  program_pid=$!
-  started_service() {
-    local child
-    for child in $(pgrep -P "$program_pid"); do
-      [ "$(readlink "/proc/$child/exe")" = /usr/lib/polyglade/polyglade-service ] && return 0
-    done
-    return 1
-  }
-  for _ in $(seq 1 300); do started_service && break; sleep 0.1; done
-  check "the installed program runs and starts the installed service" started_service
-  for _ in $(seq 1 100); do curl -s --max-time 1 -o /dev/null http://127.0.0.1:8765/ && break; sleep 0.1; done
-  check "the program's service translates a sentence" translates 8765
-  kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
+mkdir -p "$tmp/home"
+# The single-instance lock lives in /var/tmp: where it may, the program gets one of its
+# own, so that a Polyglade running elsewhere on the machine does not turn it away.
+run=(/usr/bin/Polyglade)
+if unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp' 2>/dev/null; then
+  run=(unshare -m sh -c 'mount -t tmpfs tmpfs /var/tmp && exec /usr/bin/Polyglade')
 fi
+HOME="$tmp/home" XDG_CONFIG_HOME= "${run[@]}" >/dev/null 2>&1 &
+program_pid=$!
+service_child() {
+  local child
+  for child in $(pgrep -P "$program_pid") $(pgrep -P "$(pgrep -P "$program_pid" | head -1)" 2>/dev/null); do
+    [ "$(readlink "/proc/$child/exe")" = /usr/lib/polyglade/polyglade-service ] && { echo "$child"; return 0; }
+  done
+  return 1
+}
+started_service() { service_child >/dev/null; }
+for _ in $(seq 1 300); do started_service && break; sleep 0.1; done
+check "the installed program runs and starts the installed service" started_service
+# The program's own service listens on a loopback port of its own with a key only the
+# program knows: a request without it is refused.
+keyed_own_port() {
+  local pid port answer
+  pid="$(service_child)" || return 1
+  for _ in $(seq 1 100); do
+    port="$(ss -ltnpH 2>/dev/null | grep "pid=$pid," | sed -nE 's/.*127\.0\.0\.1:([0-9]+).*/\1/p' | head -1)"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo "  port: ${port:-none}"
+  [ -n "$port" ] && [ "$port" != 8765 ] || return 1
+  answer="$(curl -s --max-time 20 "http://127.0.0.1:$port/ajax/services/language/translate?v=1.0&q=Good%20morning&langpair=en%7Ces")"
+  echo "  answer without the key: $answer"
+  ! grep -qi "translatedText" <<<"$answer"
+}
+check "the program's own service listens on a port of its own and wants its key" keyed_own_port
+kill "$program_pid"; wait "$program_pid" 2>/dev/null; program_pid=
 
 check "dpkg removes it" as_root dpkg --purge polyglade
 left=0
