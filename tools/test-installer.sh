@@ -68,6 +68,8 @@ check "uninstall entry in the user's registry" \
 find "$dir" -type f | sort >"$build/installed-files.txt"
 
 # The installed program starts, writes its settings and keeps running.
+loopback_ports() { ss -ltnH 2>/dev/null | sed -nE 's/.*127\.0\.0\.1:([0-9]+).*/\1/p' | sort -u; }
+loopback_ports >"$build/ports-before.txt"
 wine "$dir/Polyglade.exe" >/dev/null 2>&1 &
 program_pid=$!
 for _ in $(seq 1 300); do [ -f "$settings" ] && break; sleep 0.1; done
@@ -78,15 +80,15 @@ if ls "$dir" | grep -qi '^polyglade-service'; then
   # The program starts its own service on a loopback port of its own, with a key only the
   # program knows: a look-up without it is refused.
   answers() {
-    local pid port code
+    local port code
     for _ in $(seq 1 150); do
-      pid="$(pgrep -f 'Polyglade.polyglade-service.exe' | head -1)"
-      [ -n "$pid" ] && port="$(ss -ltnpH 2>/dev/null | grep "pid=$pid," | sed -nE 's/.*127\.0\.0\.1:([0-9]+).*/\1/p' | head -1)"
-      [ -n "${port:-}" ] && break
+      # Under Wine the socket may belong to the Wine server: the new loopback port is the one.
+      port="$(loopback_ports | comm -13 "$build/ports-before.txt" - | grep -vx 8765 | head -1)"
+      [ -n "$port" ] && break
       sleep 0.2
     done
-    echo "  service process: ${pid:-none}, port: ${port:-none}"
-    [ -n "${port:-}" ] && [ "$port" != 8765 ] || return 1
+    echo "  service port: ${port:-none}"
+    [ -n "$port" ] || return 1
     code="$(curl -s --max-time 5 -o "$build/installer-answer.txt" -w '%{http_code}' \
       "http://127.0.0.1:$port/dictionary?langpair=en%7Cde&q=house")"
     echo "  without the key: HTTP $code"
