@@ -63,14 +63,25 @@ TEST(NativeNamePopup, TheHighlightedItemShowsItsNativeNameAndHidesItAgain)
         // A popup of its own for each item: on a display without a window manager the
         // test process never becomes the active program, and JUCE closes an inactive
         // program's popups after a few hundred milliseconds.
-        list->showPopup();
-        ASSERT_TRUE(deliverUntil([] { return popupItems().size() == 52; })) << "the popup shows all languages";
+        // On a busy machine that close can come before the tip: then the popup is opened
+        // again, a few times at most.
         const int position = catalog.indexOfInterfaceLanguage(c.language);
-        juce::Component::SafePointer<juce::PopupMenu::CustomComponent> item(popupItems()[position]);
-        ASSERT_NE(item, nullptr);
-        item->setHighlighted(true);
-        ASSERT_TRUE(deliverUntil([&] { return list->shownTip() == position && list->tipWindow().isVisible(); }))
-            << "the highlighted item's tip shows";
+        juce::Component::SafePointer<juce::PopupMenu::CustomComponent> item;
+        bool tipShown = false;
+        for (int attempt = 0; attempt < 4 && !tipShown; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            deliverUntil([] { return popupItems().isEmpty(); });
+            list->showPopup();
+            ASSERT_TRUE(deliverUntil([] { return popupItems().size() == 52; })) << "the popup shows all languages";
+            item = popupItems()[position];
+            ASSERT_NE(item, nullptr);
+            item->setHighlighted(true);
+            tipShown = deliverUntil([&] {
+                return item == nullptr || (list->shownTip() == position && list->tipWindow().isVisible());
+            }) && item != nullptr;
+        }
+        ASSERT_TRUE(tipShown) << "the highlighted item's tip shows";
         const auto expected = juce::String::fromUTF8(c.nativeName);
         EXPECT_EQ(list->tipWindow().getTipFor(*list).isEmpty(), true) << "the list itself has no tooltip";
         EXPECT_EQ(list->tipFor(position).text, c.visual ? toVisualOrder(expected) : expected);
