@@ -1,3 +1,4 @@
+#include "support/X11Desktop.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
@@ -69,66 +70,12 @@ TEST(Program, FirstStartCreatesItsFolderAndASecondStartEndsAtOnce)
 
 namespace
 {
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 // An X display of this test's own, so that windows other tests show at the same time
 // cannot catch its clicks.
 struct PrivateDisplay
 {
-    std::string name;
-    pid_t server = 0;
-
-    PrivateDisplay()
-    {
-        for (int n = 200; n < 260 && name.empty(); ++n)
-        {
-            if (juce::File("/tmp/.X" + juce::String(n) + "-lock").exists())
-                continue;
-            const auto candidate = ":" + std::to_string(n);
-            server = fork();
-            if (server == 0)
-            {
-                execlp("Xvfb", "Xvfb", candidate.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*) nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i)
-            {
-                if (std::system(("xdpyinfo -display " + candidate + " >/dev/null 2>&1").c_str()) == 0)
-                {
-                    name = candidate;
-                    break;
-                }
-                if (waitForExit(server, 0.05) != -1)
-                    break;
-            }
-            if (name.empty() && waitForExit(server, 0.0) == -1)
-            {
-                kill(server, SIGKILL);
-                waitForExit(server, 5.0);
-            }
-        }
-    }
-
-    ~PrivateDisplay()
-    {
-        if (!name.empty())
-        {
-            kill(server, SIGTERM);
-            if (waitForExit(server, 5.0) < 0)
-                kill(server, SIGKILL);
-        }
-    }
+    polyglade::test::X11Desktop desktop { false };
+    const std::string name = desktop.displayName();
 
     std::string prefix() const { return "DISPLAY=" + name + " "; }
 };
@@ -136,7 +83,7 @@ struct PrivateDisplay
 // The main window's X id and its top left corner, found by its 580 x 590 size.
 bool findMainWindow(const PrivateDisplay& display, std::string& id, int& x, int& y)
 {
-    std::istringstream lines(commandOutput(display.prefix() + "xwininfo -root -tree"));
+    std::istringstream lines(polyglade::test::commandOutput(display.prefix() + "xwininfo -root -tree"));
     std::string line;
     while (std::getline(lines, line))
     {
@@ -174,7 +121,7 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
         for (int i = 0; i < 1500 && !findMainWindow(display, id, x, y); ++i)
             juce::Thread::sleep(20);
         ASSERT_TRUE(findMainWindow(display, id, x, y)) << "the main window exists at start";
-        for (int i = 0; i < 300 && commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") == std::string::npos; ++i)
+        for (int i = 0; i < 300 && polyglade::test::commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") == std::string::npos; ++i)
             juce::Thread::sleep(20);
         juce::Thread::sleep(300); // let it settle at its centred place before reading where it is
         ASSERT_TRUE(findMainWindow(display, id, x, y));
@@ -189,7 +136,7 @@ TEST(Program, MinimiseHidesTheMainWindowAndCloseEndsTheProgram)
         {
             juce::Thread::sleep(500);
             EXPECT_EQ(waitForExit(program, 0.1), -1) << "minimise does not end the program";
-            EXPECT_NE(commandOutput(display.prefix() + "xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
+            EXPECT_NE(polyglade::test::commandOutput(display.prefix() + "xwininfo -id " + id).find("IsUnMapped"), std::string::npos);
             kill(program, SIGKILL);
             waitForExit(program, 5.0);
         }
@@ -209,7 +156,7 @@ TEST(Program, ASecondStartBringsTheHiddenMainWindowBack)
     const pid_t first = startProgram(home.folder(), display.name);
     std::string id;
     int x = 0, y = 0;
-    auto viewable = [&] { return commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") != std::string::npos; };
+    auto viewable = [&] { return polyglade::test::commandOutput(display.prefix() + "xwininfo -id " + id).find("IsViewable") != std::string::npos; };
     for (int i = 0; i < 1500 && !findMainWindow(display, id, x, y); ++i)
         juce::Thread::sleep(20);
     ASSERT_TRUE(findMainWindow(display, id, x, y));

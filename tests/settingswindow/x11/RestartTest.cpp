@@ -1,5 +1,6 @@
 #include "../TestHost.h"
 #include <csignal>
+#include "support/X11Desktop.h"
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -13,19 +14,6 @@ using namespace polyglade;
 namespace
 {
 const char* programPath = POLYGLADE_BINARY_DIR "/src/Polyglade";
-
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
 
 int waitForExit(pid_t pid, double seconds)
 {
@@ -42,48 +30,13 @@ int waitForExit(pid_t pid, double seconds)
 
 struct PrivateDisplay
 {
-    std::string name;
-    pid_t server = 0;
+    polyglade::test::X11Desktop desktop { false };
+    const std::string name = desktop.displayName();
 
-    PrivateDisplay()
+    std::string run(const std::string& command) const
     {
-        for (int n = 260; n < 320 && name.empty(); ++n)
-        {
-            if (juce::File("/tmp/.X" + juce::String(n) + "-lock").exists())
-                continue;
-            const auto candidate = ":" + std::to_string(n);
-            server = fork();
-            if (server == 0)
-            {
-                execlp("Xvfb", "Xvfb", candidate.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*) nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && name.empty(); ++i)
-            {
-                if (std::system(("xdpyinfo -display " + candidate + " >/dev/null 2>&1").c_str()) == 0)
-                    name = candidate;
-                else if (waitForExit(server, 0.05) != -1)
-                    break;
-            }
-            if (name.empty() && waitForExit(server, 0.0) == -1)
-            {
-                kill(server, SIGKILL);
-                waitForExit(server, 5.0);
-            }
-        }
+        return polyglade::test::commandOutput("DISPLAY=" + name + " " + command);
     }
-
-    ~PrivateDisplay()
-    {
-        if (!name.empty())
-        {
-            kill(server, SIGTERM);
-            if (waitForExit(server, 5.0) < 0)
-                kill(server, SIGKILL);
-        }
-    }
-
-    std::string run(const std::string& command) const { return commandOutput("DISPLAY=" + name + " " + command); }
 };
 
 // The main window (580 x 590): its X id and top left corner.
