@@ -11,6 +11,10 @@ bool readExactly(std::string_view file, uint64_t offset, void* buffer, size_t le
 {
     if (offset > file.size() || length > file.size() - offset)
         return false;
+    // An empty extra field leaves an empty buffer whose data() may be null, which memcpy
+    // must not be given even for no bytes.
+    if (length == 0)
+        return true;
     std::memcpy(buffer, file.data() + offset, length);
     return true;
 }

@@ -140,8 +140,11 @@ TEST(DictzipFile, RefusesFilesThatAreNotDictzip)
     const std::string gzipWithoutIndex = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + std::string(20, 'x');
     writeFile(folder.file("plain.gz"), gzipWithoutIndex);
     writeFile(folder.file("short.dz"), "\x1f\x8b");
+    // The extra-field flag set, but the field is empty.
+    writeFile(folder.file("empty-extra.dz"),
+              std::string("\x1f\x8b\x08\x04\x00\x00\x00\x00\x00\x03\x00\x00", 12) + std::string(20, 'x'));
 
-    for (const char* name : {"plain.txt", "plain.gz", "short.dz", "missing.dz"})
+    for (const char* name : {"plain.txt", "plain.gz", "short.dz", "empty-extra.dz", "missing.dz"})
     {
         DictzipFile file;
         EXPECT_FALSE(file.open(pathOf(folder, name))) << name;
