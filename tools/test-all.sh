@@ -2,6 +2,7 @@
 # Installs what is missing, builds both configurations and runs all their tests:
 # Linux natively, Windows under Wine. Tests that show windows get an Xvfb display that
 # this script starts and stops. CTest's summary comes last.
+# The service's readers are fuzzed for a short while after the unit tests (tools/fuzz.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -31,6 +32,18 @@ for c in "${configs[@]}"; do
   [ -n "$count" ] || { echo "no test summary for $c"; failed=1; count=1; }
   total_failed=$((total_failed + failed))
   total_passed=$((total_passed + count - failed))
+done
+
+# The service's readers fuzzed from their seed corpora for a bounded time, each target one
+# test; a failure's report and reproducer are in this log.
+echo "=== fuzz"
+for source in "$root"/fuzz/*Fuzz.cpp; do
+  target="$(basename "$source" Fuzz.cpp)"
+  if "$root/tools/fuzz.sh" "$target" 15; then
+    total_passed=$((total_passed + 1))
+  else
+    total_failed=$((total_failed + 1))
+  fi
 done
 
 # The Debian package: built, checked with lintian, installed, used and removed.
