@@ -1,6 +1,7 @@
 #pragma once
 #include "ApertiumPipeline.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,9 +44,39 @@ public:
     // More running pipelines than this and the least recently used idle ones are stopped;
     // each costs tens of megabytes.
     size_t maxRunningPipelines = 6;
+    // A request that finds that many pipelines busy waits this long for one to come free.
+    std::chrono::milliseconds pipelineWait{60000};
+
+    // Pipelines running now, or about to start for a request that holds a place.
+    size_t runningPipelines();
+
+    // The mode files that are known not to work and are left out, with the reason.
+    static const std::map<std::string, std::string>& brokenModes();
 
 private:
+    // One catalog direction: the pipeline of its mode file, and the script conversions
+    // around it (Serbian is read and written by the engines in Latin letters).
+    struct Direction
+    {
+        ApertiumPipeline* pipeline = nullptr;
+        bool latinInput = false;
+        bool cyrillicOutput = false;
+        int rank = 0; // lower wins when two mode files give the same direction
+    };
+
     void stopSurplusPipelines();
-    std::map<std::pair<std::string, std::string>, std::unique_ptr<ApertiumPipeline>> pipelines;
+    // Running pipelines and those held by a request; with poolLock held.
+    size_t placesTaken();
+    // Holds one of the maxRunningPipelines places for the pipeline while a request uses it,
+    // so that a burst of different directions cannot start more pipelines than that.
+    bool acquire(ApertiumPipeline* pipeline);
+    void release(ApertiumPipeline* pipeline);
+
+    // By mode name ("eng-spa"); several directions may share one (hbs-eng serves hr and sr).
+    std::map<std::string, std::unique_ptr<ApertiumPipeline>> pipelines;
+    std::map<std::pair<std::string, std::string>, Direction> directions;
+    std::mutex poolLock;
+    std::condition_variable poolChanged;
+    std::map<const ApertiumPipeline*, int> users;
 };
 }

@@ -33,6 +33,12 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!options.enginesFile.empty() && !polyglade::OnlineEngineSettings::load(options.enginesFile, error))
+    {
+        std::cerr << "polyglade-service: --engines: " << error << "\n";
+        return 2;
+    }
+
     // Stop signals are taken by sigwait below; every thread created from here on inherits
     // the blocked mask, so none of them is interrupted by one.
     sigset_t stopSignals;

@@ -30,6 +30,7 @@ bool ServiceOptions::isValidKey(const std::string& key)
 std::string ServiceOptions::usage()
 {
     return "Usage: polyglade-service [--port N] [--listen ADDR] [--key KEY] [--releases DIR]\n"
+           "                         [--engines FILE]\n"
            "\n"
            "Local translation service for Polyglade: language detection (CLD2), sentence\n"
            "translation (Apertium) and dictionary pages (FreeDict), plus the update check.\n"
@@ -41,6 +42,8 @@ std::string ServiceOptions::usage()
            "                  '-' and '_')\n"
            "  --releases DIR  answer update checks from DIR (files VERSION and Polyglade.exe);\n"
            "                  without it the service announces its own version\n"
+           "  --engines FILE  online translation engine for what no offline engine serves:\n"
+           "                  its address and key, in a file only its owner can read\n"
            "  --help          show this text\n"
            "\n"
            "Once it accepts requests it prints one line with its address. SIGTERM or SIGINT\n"
@@ -65,7 +68,8 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
             options.help = true;
             continue;
         }
-        if (name != "--port" && name != "--listen" && name != "--key" && name != "--releases")
+        if (name != "--port" && name != "--listen" && name != "--key" && name != "--releases" &&
+            name != "--engines")
         {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -108,6 +112,15 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
                 return false;
             }
             options.key = value;
+        }
+        else if (name == "--engines")
+        {
+            if (value.empty())
+            {
+                error = "--engines needs a file";
+                return false;
+            }
+            options.enginesFile = value;
         }
         else
         {

@@ -14,6 +14,7 @@ struct ServiceOptions
     int port = defaultPort; // 0: any free port (the printed address tells which)
     std::string key;        // empty: no key (only allowed on loopback)
     std::string releasesFolder;
+    std::string enginesFile; // online engine settings (OnlineEngineSettings); empty: offline only
     bool help = false;
 
     // Parses the arguments after the program name. False with a message for the user when

@@ -98,6 +98,18 @@ bool constantTimeEquals(const std::string& given, const std::string& expected)
     return difference == 0;
 }
 
+// The offline pipelines, and the online engine of the settings file named by --engines
+// (checked at start), if any.
+TranslationEngines translationEngines(ApertiumTranslator& offline, const ServiceOptions& options)
+{
+    std::string error;
+    const auto settings = options.enginesFile.empty() ? std::nullopt
+                                                      : OnlineEngineSettings::load(options.enginesFile, error);
+    if (!settings)
+        return TranslationEngines(offline, nullptr, OnlineEngineSettings::Use::missing);
+    return TranslationEngines(offline, OnlineEngine::create(*settings), settings->use);
+}
+
 std::string describeStatus(int status)
 {
     switch (status)
@@ -115,7 +127,8 @@ std::string describeStatus(int status)
 
 TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders)
     : options(o), version(std::move(v)), server(std::make_unique<httplib::Server>()),
-      apertium(folders.apertiumModes), dictionary(folders.dictionaries)
+      apertium(folders.apertiumModes), engines(translationEngines(apertium, options)),
+      dictionary(folders.dictionaries)
 {
     if (!options.releasesFolder.empty())
         releases = std::make_unique<ReleaseFolder>(options.releasesFolder);
@@ -248,13 +261,11 @@ void TranslationService::handleTranslate(const httplib::Request& request, httpli
     }
     if (source == target)
         return response.set_content(translationAnswer(text, detected), jsonType);
-    if (apertium.route(source, target).empty())
-        return sendJsonError(response, 400, "invalid translation language pair");
 
-    const auto translated = apertium.translate(source, target, text);
-    if (!translated)
-        return sendJsonError(response, 500, "the translation engine failed; please try again");
-    response.set_content(translationAnswer(*translated, detected), jsonType);
+    const auto outcome = engines.translate(source, target, text);
+    if (!outcome.text)
+        return sendJsonError(response, outcome.status, outcome.details);
+    response.set_content(translationAnswer(*outcome.text, detected), jsonType);
 }
 
 void TranslationService::handleDictionary(const httplib::Request& request, httplib::Response& response)

@@ -3,6 +3,7 @@
 #include "DictionaryLibrary.h"
 #include "ReleaseFolder.h"
 #include "ServiceOptions.h"
+#include "TranslationEngines.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +61,7 @@ private:
     const std::string version;
     std::unique_ptr<httplib::Server> server;
     ApertiumTranslator apertium;
+    TranslationEngines engines; // the offline pipelines above and an online engine
     DictionaryLibrary dictionary;
     std::unique_ptr<ReleaseFolder> releases;
 };

@@ -176,7 +176,10 @@ TEST_F(ClientAgainstService, UnsupportedPairReadsAsNoTranslation)
     // No offline engine translates German sentences.
     const auto answer = translation("Das Haus ist gross.", "de", "en");
     EXPECT_FALSE(isTranslationAnswer(answer)) << answer;
-    EXPECT_TRUE(translatedTextValue(answer).isNotEmpty()) << "the client shows the answer after its message";
+    EXPECT_EQ(failureDetailOf(answer),
+              juce::String::fromUTF8("No offline engine for German \xE2\x86\x92 English. Choose an online engine in "
+                                     "the settings file."))
+        << "the client shows these words after its message";
 }
 
 TEST_F(ClientAgainstService, WorkflowGivesDictionaryListsForWordsAndTranslationsForSentences)
