@@ -233,7 +233,7 @@ void TranslationService::handleDetect(const httplib::Request& request, httplib::
     if (error)
         return sendJsonError(response, error.status, error.details);
 
-    const auto result = LanguageDetector::detect(text);
+    const auto result = LanguageDetector::detect(text, userLanguages.list());
     if (result.language.empty())
         return sendJsonError(response, 400, "the language of q could not be detected");
     response.set_content(detectionAnswer(result.language, result.isReliable, result.confidence), jsonType);
@@ -251,10 +251,12 @@ void TranslationService::handleTranslate(const httplib::Request& request, httpli
     if (error)
         return sendJsonError(response, error.status, error.details);
 
+    userLanguages.remember(source);
+    userLanguages.remember(target);
     std::string detected;
     if (source.empty())
     {
-        detected = LanguageDetector::detect(text).language;
+        detected = LanguageDetector::detect(text, userLanguages.list()).language;
         if (detected.empty() || !isCatalogCode(detected))
             return sendJsonError(response, 400, "the source language could not be detected");
         source = detected;
@@ -280,6 +282,8 @@ void TranslationService::handleDictionary(const httplib::Request& request, httpl
     if (error)
         return sendPageError(response, error.status, error.details);
 
+    userLanguages.remember(source);
+    userLanguages.remember(target);
     std::vector<std::string> candidates;
     if (!source.empty())
     {
@@ -291,7 +295,7 @@ void TranslationService::handleDictionary(const httplib::Request& request, httpl
     {
         // Words are too short for reliable detection: the detected language goes first,
         // then every language with a dictionary into the target.
-        const auto detected = LanguageDetector::detect(text).language;
+        const auto detected = LanguageDetector::detect(text, userLanguages.list()).language;
         if (!detected.empty() && dictionary.serves(detected, target))
             candidates.push_back(detected);
         for (const auto& code : dictionary.sourcesFor(target))

@@ -1,6 +1,7 @@
 #pragma once
 #include "ApertiumTranslator.h"
 #include "DictionaryLibrary.h"
+#include "RecentLanguages.h"
 #include "ReleaseFolder.h"
 #include "ServiceOptions.h"
 #include "TranslationEngines.h"
@@ -64,5 +65,6 @@ private:
     TranslationEngines engines; // the offline pipelines above and an online engine
     DictionaryLibrary dictionary;
     std::unique_ptr<ReleaseFolder> releases;
+    RecentLanguages userLanguages; // weigh in on detection
 };
 }
