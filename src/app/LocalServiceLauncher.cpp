@@ -1,4 +1,8 @@
 #include "app/LocalServiceLauncher.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include "settings/ServiceDefaults.h"
 
 namespace polyglade
@@ -46,8 +50,16 @@ bool LocalServiceLauncher::ensureRunning(const juce::StringArray& hosts, const j
         return false;
 
     const auto address = withoutScheme(hosts[0]);
-    process = detail::startTiedProcess({ serviceProgram.getFullPathName(), "--port",
-                                          address.fromLastOccurrenceOf(":", false, false) });
+    juce::StringArray arguments { serviceProgram.getFullPathName(), "--port",
+                                  address.fromLastOccurrenceOf(":", false, false) };
+    if (onlineEngineSettings.existsAsFile())
+    {
+#ifndef _WIN32
+        ::chmod(onlineEngineSettings.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR);
+#endif
+        arguments.addArray({ "--engines", onlineEngineSettings.getFullPathName() });
+    }
+    process = detail::startTiedProcess(arguments);
     if (process == 0)
         return false;
 

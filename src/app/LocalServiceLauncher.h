@@ -23,6 +23,12 @@ public:
     bool ensureRunning(const juce::StringArray& hosts, const juce::File& serviceProgram, int readyTimeoutMs = 8000);
 
     bool startedByUs() const { return process != 0; }
+
+    // The user's online engine settings (engine, address, key) for the service, handed over
+    // by name only: the key stays out of process listings. Made readable by the user alone
+    // before the service sees it, which refuses it otherwise. Ignored when it does not exist.
+    juce::File onlineEngineSettings;
+    static constexpr const char* onlineEngineFileName = "OnlineEngine.txt";
     void stop();
 
     // The service program beside the running executable.

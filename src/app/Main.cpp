@@ -35,6 +35,8 @@ public:
         // Linux carries its own back end: with the default loopback hosts the local
         // service is started here, before anything asks it a question.
         const auto& s = *central->settings;
+        localService.onlineEngineSettings =
+            polyglade::programFolder().getChildFile(polyglade::LocalServiceLauncher::onlineEngineFileName);
         localService.ensureRunning({ s.translationServiceHost, s.dictionaryServiceHost, s.updateServerHost },
                                    polyglade::LocalServiceLauncher::serviceBesideExecutable());
 #endif
