@@ -111,7 +111,9 @@ struct Process
     pid_t pid = -1;
     int output = -1;
 
-    bool start(const std::vector<std::string>& args)
+    // quiet: the output goes nowhere. A log nobody reads must not fill a pipe, or the
+    // process blocks on its next line.
+    bool start(const std::vector<std::string>& args, bool quiet = false)
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
@@ -122,8 +124,16 @@ struct Process
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (quiet)
+        {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
+        else
+        {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        }
         const int failed = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -325,7 +335,7 @@ int main(int argc, char** argv)
 
     Process apy;
     const int apyPort = freePort();
-    const bool apyStarted = apy.start({"apertium-apy", "-p", std::to_string(apyPort), "/usr/share/apertium/modes"}) &&
+    const bool apyStarted = apy.start({"apertium-apy", "-p", std::to_string(apyPort), "/usr/share/apertium/modes"}, true) &&
                             waitForHttp(apyPort, "/listPairs", 60);
     if (!apyStarted)
         std::printf("apertium-apy did not start (is the package installed?); comparison skipped\n\n");

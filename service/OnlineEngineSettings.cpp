@@ -1,8 +1,13 @@
 #include "OnlineEngineSettings.h"
 
+#ifdef _WIN32
+#include <fstream>
+#include <sstream>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace polyglade
 {
@@ -96,6 +101,22 @@ std::optional<OnlineEngineSettings> OnlineEngineSettings::parse(std::string_view
 
 std::optional<OnlineEngineSettings> OnlineEngineSettings::load(const std::string& path, std::string& error)
 {
+#ifdef _WIN32
+    // A file in the user's profile is the user's alone by the folder's permissions.
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    error.clear();
+    auto settings = parse(text.str().substr(0, 64 * 1024), error);
+    if (!settings)
+        error = path + ": " + error;
+    return settings;
+#else
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
     {
@@ -129,5 +150,6 @@ std::optional<OnlineEngineSettings> OnlineEngineSettings::load(const std::string
     if (!settings)
         error = path + ": " + error;
     return settings;
+#endif
 }
 }
