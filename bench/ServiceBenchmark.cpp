@@ -265,12 +265,20 @@ bool waitForHttp(int port, const std::string& path, int seconds)
     return false;
 }
 
+// The translation with runs of blanks made one and none at the ends: the service removes
+// the blanks the engine leaves where it drops a word, apertium-apy keeps them.
 std::string translatedText(const std::string& answer)
 {
     const size_t start = answer.find("translatedText\": \"") != std::string::npos
                              ? answer.find("translatedText\": \"") + 18
                              : answer.find("translatedText\":\"") + 17;
-    return answer.substr(start, answer.find('"', start) - start);
+    std::string text;
+    for (char c : answer.substr(start, answer.find('"', start) - start))
+        if (c != ' ' || (!text.empty() && text.back() != ' '))
+            text += c;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 // Words for the dictionary: common ones and an even sample of the German-English index.
@@ -399,7 +407,8 @@ int main(int argc, char** argv)
         std::printf("  %-22s %9.1fx %9.1fx   (goal: at least 3x)\n", "apy / ours",
                     percentile(latency.apy, 0.5) / percentile(latency.ours, 0.5),
                     percentile(latency.apy, 0.9) / percentile(latency.ours, 0.9));
-        std::printf("  translations that differ between the two: %d of %zu\n", disagreements, sentences.size());
+        std::printf("  translations that differ between the two (blanks aside): %d of %zu\n", disagreements,
+                    sentences.size());
     }
     std::printf("\nResident memory after the run (eng-spa pipeline running in both)\n");
     std::printf("  %-22s %12s %22s\n", "", "server MB", "server+pipeline MB");
@@ -449,7 +458,8 @@ int main(int argc, char** argv)
             std::printf("  %-22s %10.2f %10.2f\n", "apertium-apy", percentile(sv.apy, 0.5), percentile(sv.apy, 0.9));
             std::printf("  %-22s %9.1fx %9.1fx\n", "apy / ours", percentile(sv.apy, 0.5) / percentile(sv.ours, 0.5),
                         percentile(sv.apy, 0.9) / percentile(sv.ours, 0.9));
-            std::printf("  translations that differ between the two: %d of %zu\n", differ, swedishSentences.size());
+            std::printf("  translations that differ between the two (blanks aside): %d of %zu\n", differ,
+                        swedishSentences.size());
         }
     }
     apy.stop();
@@ -545,6 +555,9 @@ int main(int argc, char** argv)
     // the service adds is its own request handling plus the second HTTP exchange.
     {
         httplib::Server peer;
+        // Headers and body in one go, as servers in front of LibreTranslate send them; with
+        // Nagle's algorithm on the peer every answer waits some 40 ms for an acknowledgement.
+        peer.set_tcp_nodelay(true);
         peer.Post("/translate", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content("{\"translatedText\":\"" + std::to_string(request.body.size()) + "\"}",
                                  "application/json");

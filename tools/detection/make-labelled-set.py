@@ -64,10 +64,14 @@ def messages(folder):
     return found
 
 
+domains = set()
+
+
 def main():
     random.seed(20261213)
     rows = []
     english = {}
+    global domains
     for code, folders in LOCALES.items():
         chosen, seen = [], set()
         for folder in folders:
@@ -79,6 +83,7 @@ def main():
                     seen.add(text)
                     chosen.append(text)
                     english.setdefault(original, domain)
+                    domains.add(domain[:-3])
                 if len(chosen) >= PER_LANGUAGE:
                     break
             if len(chosen) >= PER_LANGUAGE:
@@ -88,7 +93,8 @@ def main():
     originals = [t for t in (usable(o, "en") for o in sorted(english)) if t]
     random.shuffle(originals)
     rows += [("en", text) for text in originals[:PER_LANGUAGE]]
-    print("# language<TAB>text: short messages of free software translated by people", file=sys.stdout)
+    print("# language<TAB>text: short messages of free software translated by people, taken from", file=sys.stdout)
+    print("# the message catalogs of Debian packages under their own licences: " + ", ".join(sorted(domains)))
     for code, text in rows:
         print(f"{code}\t{text}")
 
