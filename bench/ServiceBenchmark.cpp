@@ -7,6 +7,7 @@
 
 #include "DictionaryLibrary.h"
 #include "FreeDictDictionary.h"
+#include "LanguageDetector.h"
 #include "MappedFile.h"
 
 #include <httplib.h>
@@ -26,6 +27,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +62,35 @@ const std::vector<std::string> sentences = {
     "The doctor told him to rest for a few days.",
 };
 
+// Swedish for the Swedish-Danish pair, one of the pairs beyond the Romance languages.
+const std::vector<std::string> swedishSentences = {
+    "Huset är stort.",
+    "Jag skulle vilja boka ett bord för två personer i kväll.",
+    "Tåget till flygplatsen går var tjugonde minut.",
+    "Hon har arbetat på sjukhuset i tre år.",
+    "Skicka mig rapporten före mötet på fredag.",
+    "Vi gick längs floden tills solen gick ner.",
+    "Barnen leker i trädgården bakom skolan.",
+    "Min bror köpte en ny bil förra veckan.",
+    "Det regnar, så vi stannar hemma i dag.",
+    "Museet är stängt på måndagar och helgdagar.",
+};
+
+// Short texts for detection, among them languages that have close relatives (Danish and
+// Norwegian, Malay and Indonesian, Galician, Macedonian), which cost extra checks.
+const std::vector<std::string> detectionTexts = {
+    "The museum is closed on Mondays and public holidays.",
+    "Das Museum ist montags und an Feiertagen geschlossen.",
+    "Filen kunne ikke åpnes fordi den er skadet.",
+    "Filen kunne ikke åbnes, fordi den er beskadiget.",
+    "Fail tidak dapat dibuka kerana telah rosak.",
+    "Berkas tidak dapat dibuka karena sudah rusak.",
+    "Non foi posíbel abrir o ficheiro porque está danado.",
+    "Датотеката не може да се отвори бидејќи е оштетена.",
+    "Le musée est fermé le lundi et les jours fériés.",
+    "Музей закрыт по понедельникам и в праздничные дни.",
+};
+
 std::string encode(const std::string& text)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -81,7 +112,9 @@ struct Process
     pid_t pid = -1;
     int output = -1;
 
-    bool start(const std::vector<std::string>& args)
+    // quiet: the output goes nowhere. A log nobody reads must not fill a pipe, or the
+    // process blocks on its next line.
+    bool start(const std::vector<std::string>& args, bool quiet = false)
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
@@ -92,8 +125,16 @@ struct Process
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (quiet)
+        {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
+        else
+        {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        }
         const int failed = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -278,12 +319,20 @@ bool waitForHttp(int port, const std::string& path, int seconds)
     return false;
 }
 
+// The translation with runs of blanks made one and none at the ends: the service removes
+// the blanks the engine leaves where it drops a word, apertium-apy keeps them.
 std::string translatedText(const std::string& answer)
 {
     const size_t start = answer.find("translatedText\": \"") != std::string::npos
                              ? answer.find("translatedText\": \"") + 18
                              : answer.find("translatedText\":\"") + 17;
-    return answer.substr(start, answer.find('"', start) - start);
+    std::string text;
+    for (char c : answer.substr(start, answer.find('"', start) - start))
+        if (c != ' ' || (!text.empty() && text.back() != ' '))
+            text += c;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 // Words for the dictionary: common ones and an even sample of the German-English index.
@@ -335,7 +384,7 @@ int main(int argc, char** argv)
 
     Process apy;
     const int apyPort = freePort();
-    const bool apyStarted = apy.start({"apertium-apy", "-p", std::to_string(apyPort), "/usr/share/apertium/modes"}) &&
+    const bool apyStarted = apy.start({"apertium-apy", "-p", std::to_string(apyPort), "/usr/share/apertium/modes"}, true) &&
                             waitForHttp(apyPort, "/listPairs", 60);
     if (!apyStarted)
         std::printf("apertium-apy did not start (is the package installed?); comparison skipped\n\n");
@@ -399,7 +448,8 @@ int main(int argc, char** argv)
         std::printf("  %-22s %9.1fx %9.1fx   (goal: at least 3x)\n", "apy / ours",
                     percentile(latency.apy, 0.5) / percentile(latency.ours, 0.5),
                     percentile(latency.apy, 0.9) / percentile(latency.ours, 0.9));
-        std::printf("  translations that differ between the two: %d of %zu\n", disagreements, sentences.size());
+        std::printf("  translations that differ between the two (blanks aside): %d of %zu\n", disagreements,
+                    sentences.size());
     }
     std::printf("\nResident memory after the run (eng-spa pipeline running in both)\n");
     std::printf("  %-22s %12s %22s\n", "", "server MB", "server+pipeline MB");
@@ -460,7 +510,66 @@ int main(int argc, char** argv)
                         percentile(chained.apy, 0.9) / percentile(chained.ours, 0.9));
         }
     }
+
+    // --- A pair beyond the Romance languages: Swedish to Danish ------------------------
+    {
+        const auto ourSv = [](const std::string& t) {
+            return "/ajax/services/language/translate?v=1.0&q=" + encode(t) + "&langpair=sv%7Cda";
+        };
+        const auto apySv = [](const std::string& t) { return "/translate?langpair=swe|dan&q=" + encode(t); };
+        int differ = 0;
+        for (const auto& t : swedishSentences) // warm-up
+        {
+            const auto a = ourClient.Get(ourSv(t));
+            if (apyStarted)
+            {
+                const auto b = apyClient.Get(apySv(t));
+                if (a && b && translatedText(a->body) != translatedText(b->body))
+                    ++differ;
+            }
+        }
+        Latency sv;
+        for (int round = 0; round < rounds; ++round)
+            for (const auto& t : swedishSentences)
+            {
+                auto start = Clock::now();
+                if (ourClient.Get(ourSv(t)))
+                    sv.ours.push_back(millisecondsSince(start));
+                if (apyStarted)
+                {
+                    start = Clock::now();
+                    if (apyClient.Get(apySv(t)))
+                        sv.apy.push_back(millisecondsSince(start));
+                }
+            }
+        std::printf("\nSentence translation sv->da (swe-dan) over HTTP, warm, %zu requests each\n", sv.ours.size());
+        std::printf("  %-22s %10s %10s\n", "", "median ms", "p90 ms");
+        std::printf("  %-22s %10.2f %10.2f\n", "polyglade-service", percentile(sv.ours, 0.5), percentile(sv.ours, 0.9));
+        if (apyStarted)
+        {
+            std::printf("  %-22s %10.2f %10.2f\n", "apertium-apy", percentile(sv.apy, 0.5), percentile(sv.apy, 0.9));
+            std::printf("  %-22s %9.1fx %9.1fx\n", "apy / ours", percentile(sv.apy, 0.5) / percentile(sv.ours, 0.5),
+                        percentile(sv.apy, 0.9) / percentile(sv.ours, 0.9));
+            std::printf("  translations that differ between the two (blanks aside): %d of %zu\n", differ,
+                        swedishSentences.size());
+        }
+    }
     apy.stop();
+
+    // --- Detection in process: texts per second -----------------------------------------
+    {
+        const auto seconds = std::chrono::milliseconds(quick ? 500 : 2000);
+        long done = 0;
+        const auto start = Clock::now();
+        while (Clock::now() - start < seconds)
+            for (const auto& t : detectionTexts)
+            {
+                done += polyglade::LanguageDetector::detect(t).language.empty() ? 0 : 1;
+            }
+        const double rate = done / std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("\nDetection in process, one thread, %zu short texts in turn: %.0f texts/s (%.1f us each)\n",
+                    detectionTexts.size(), rate, 1e6 / rate);
+    }
 
     // --- Detection throughput over keep-alive loopback ---------------------------------
     std::printf("\nDetection requests per second, keep-alive loopback (goal: 10,000)\n");
@@ -627,5 +736,85 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(homeTemplate);
     }
     resting.stop();
+
+    // --- An online engine's added latency, against a scripted peer -----------------------
+    // The peer is a fake LibreTranslate server on 127.0.0.1 that answers at once; the time
+    // the service adds is its own request handling plus the second HTTP exchange.
+    {
+        httplib::Server peer;
+        // Headers and body in one go, as servers in front of LibreTranslate send them; with
+        // Nagle's algorithm on the peer every answer waits some 40 ms for an acknowledgement.
+        peer.set_tcp_nodelay(true);
+        peer.Post("/translate", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("{\"translatedText\":\"" + std::to_string(request.body.size()) + "\"}",
+                                 "application/json");
+        });
+        const int peerPort = peer.bind_to_any_port("127.0.0.1");
+        std::thread peerThread([&] { peer.listen_after_bind(); });
+        char folder[] = "/tmp/polyglade-bench-XXXXXX";
+        const std::string settingsPath = std::string(mkdtemp(folder)) + "/engines";
+        std::ofstream(settingsPath) << "engine = libretranslate\naddress = http://127.0.0.1:" << peerPort
+                                    << "\nkey = bench-key\n";
+        chmod(settingsPath.c_str(), 0600);
+
+        Process online;
+        int onlinePort = 0;
+        if (online.start({POLYGLADE_SERVICE_PROGRAM, "--port", "0", "--engines", settingsPath}))
+        {
+            std::string line;
+            const auto deadline = Clock::now() + std::chrono::seconds(15);
+            while (line.find('\n') == std::string::npos && Clock::now() < deadline)
+            {
+                pollfd p{online.output, POLLIN, 0};
+                poll(&p, 1, 100);
+                line += online.drain();
+            }
+            const size_t colon = line.rfind(':');
+            onlinePort = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+        }
+        if (onlinePort > 0)
+        {
+            httplib::Client viaService("127.0.0.1", onlinePort), direct("127.0.0.1", peerPort);
+            for (auto* client : {&viaService, &direct})
+            {
+                client->set_keep_alive(true);
+                client->set_tcp_nodelay(true);
+                client->set_url_encode(false);
+            }
+            std::vector<double> through, straight;
+            const int count = quick ? 100 : 1000;
+            for (int i = 0; i < count + 20; ++i)
+            {
+                const std::string text = "Das Haus ist gro\xC3\x9F " + std::to_string(i);
+                auto start = Clock::now();
+                const auto a = viaService.Get("/ajax/services/language/translate?v=1.0&q=" + encode(text) +
+                                              "&langpair=de%7Cen");
+                const double viaMs = millisecondsSince(start);
+                start = Clock::now();
+                const auto b = direct.Post("/translate", "{\"q\":\"" + text + "\",\"source\":\"de\",\"target\":\"en\"}",
+                                           "application/json");
+                const double directMs = millisecondsSince(start);
+                if (i >= 20 && a && a->status == 200 && b)
+                {
+                    through.push_back(viaMs);
+                    straight.push_back(directMs);
+                }
+            }
+            std::printf("\nOnline engine (scripted LibreTranslate peer on loopback), de->en, %zu requests\n",
+                        through.size());
+            std::printf("  through the service     median %.3f ms  p90 %.3f ms\n", percentile(through, 0.5),
+                        percentile(through, 0.9));
+            std::printf("  the peer asked directly median %.3f ms  p90 %.3f ms\n", percentile(straight, 0.5),
+                        percentile(straight, 0.9));
+            std::printf("  added by the service    median %.3f ms\n", percentile(through, 0.5) - percentile(straight, 0.5));
+        }
+        else
+            std::printf("\nOnline engine: the service with --engines did not start; skipped\n");
+        online.stop();
+        std::remove(settingsPath.c_str());
+        rmdir(folder);
+        peer.stop();
+        peerThread.join();
+    }
     return 0;
 }

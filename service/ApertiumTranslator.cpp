@@ -1,6 +1,7 @@
 #include "ApertiumTranslator.h"
 
 #include "LanguageCodes.h"
+#include "SerbianScript.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,55 @@ std::string readSmallFile(const std::filesystem::path& path)
 }
 }
 
+const std::map<std::string, std::string>& ApertiumTranslator::brokenModes()
+{
+    static const std::string taggerCrash = "its tagger crashes on the first ambiguous word: most sentences give nothing";
+    static const std::string glosses = "gives word-for-word dictionary forms, not sentences";
+    static const std::string tags = "leaves analysis tags (#clitic) and unknown-word marks in its output";
+    static const std::map<std::string, std::string> modes = {
+        {"rus-ukr", taggerCrash},
+        {"rus-bel", taggerCrash},
+        {"hbs-mkd", "a stage crashes on about half of all short sentences"},
+        {"mkd-hbs_HR", tags},
+        {"mkd-hbs_SR", tags},
+        {"mkd-hbs_BS", tags},
+        {"eng-hbs", glosses},
+        {"eng-hbs_HR", glosses},
+        {"eng-hbs_SR", glosses},
+        {"eng-hbs_BS", glosses},
+    };
+    return modes;
+}
+
+namespace
+{
+struct ModeLanguage
+{
+    std::string code;
+    int rank = 0;
+};
+
+// The catalog languages one side of a mode name stands for. Serbo-Croatian ("hbs") reads
+// both Croatian and Serbian; as an output its variants tell them apart ("hbs_HR",
+// "hbs_SR"), and the plain one serves both where no variant exists. Nynorsk has no
+// catalog entry of its own: the catalog's Norwegian is Bokmål.
+std::vector<ModeLanguage> modeLanguages(const std::string& name, bool isTarget)
+{
+    if (name == "hbs")
+        return {{"hr", 1}, {"sr", 1}};
+    if (isTarget && name == "hbs_HR")
+        return {{"hr", 0}};
+    if (isTarget && name == "hbs_SR")
+        return {{"sr", 0}};
+    if (name == "nno" || name.find('_') != std::string::npos)
+        return {};
+    const std::string code = catalogCodeFromIso(name);
+    if (code.empty())
+        return {};
+    return {{code, 0}};
+}
+}
+
 ApertiumTranslator::ApertiumTranslator(const std::string& modesFolder, Resting r) : resting(r)
 {
     namespace fs = std::filesystem;
@@ -35,27 +85,48 @@ ApertiumTranslator::ApertiumTranslator(const std::string& modesFolder, Resting r
 
     for (const auto& path : modes)
     {
-        // Variants ("spa-eng_US", "gl-pt-latin1") and other modes are left out.
+        // Variants ("spa-eng_US", "gl-pt-latin1") and other modes are left out, except the
+        // Serbo-Croatian ones that name a catalog language.
         const std::string name = path.stem().string();
         const size_t dash = name.find('-');
         if (dash == std::string::npos || name.find('-', dash + 1) != std::string::npos ||
-            name.find('_') != std::string::npos)
+            brokenModes().count(name))
             continue;
-        const std::string source = catalogCodeFromIso(name.substr(0, dash));
-        const std::string target = catalogCodeFromIso(name.substr(dash + 1));
-        if (source.empty() || target.empty() || source == target || pipelines.count({source, target}))
+        const auto sources = modeLanguages(name.substr(0, dash), false);
+        const auto targets = modeLanguages(name.substr(dash + 1), true);
+        std::vector<std::pair<std::pair<std::string, std::string>, int>> served;
+        for (const auto& source : sources)
+            for (const auto& target : targets)
+            {
+                const std::pair<std::string, std::string> pair{source.code, target.code};
+                const int rank = source.rank + target.rank;
+                const auto known = directions.find(pair);
+                if (source.code != target.code && (known == directions.end() || known->second.rank > rank))
+                    served.push_back({pair, rank});
+            }
+        if (served.empty())
             continue;
         auto stages = ApertiumPipeline::parseMode(readSmallFile(path));
         if (!stages)
             continue;
-        pipelines[{source, target}] = std::make_unique<ApertiumPipeline>(std::move(*stages));
+        auto& pipeline = pipelines[name];
+        pipeline = std::make_unique<ApertiumPipeline>(std::move(*stages));
+        for (const auto& [pair, rank] : served)
+            directions[pair] = Direction{pipeline.get(), pair.first == "sr", pair.second == "sr", rank};
+    }
+    // Pipelines that no direction uses any more (replaced by a better variant) go.
+    for (auto it = pipelines.begin(); it != pipelines.end();)
+    {
+        const bool used = std::any_of(directions.begin(), directions.end(),
+                                      [&](const auto& entry) { return entry.second.pipeline == it->second.get(); });
+        it = used ? std::next(it) : pipelines.erase(it);
     }
 }
 
 std::vector<SentenceEngine::Pair> ApertiumTranslator::directPairs() const
 {
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& [pair, pipeline] : pipelines)
+    for (const auto& [pair, direction] : directions)
         pairs.push_back(pair);
     return pairs;
 }
@@ -65,24 +136,24 @@ std::vector<std::pair<std::string, std::string>> ApertiumTranslator::route(const
 {
     if (source == target)
         return {};
-    if (pipelines.count({source, target}))
+    if (directions.count({source, target}))
         return {{source, target}};
 
     std::vector<std::string> pivots = preferredPivots;
-    for (const auto& [pair, pipeline] : pipelines)
+    for (const auto& [pair, direction] : directions)
         if (std::find(pivots.begin(), pivots.end(), pair.second) == pivots.end())
             pivots.push_back(pair.second);
     for (const auto& pivot : pivots)
-        if (pivot != source && pivot != target && pipelines.count({source, pivot}) &&
-            pipelines.count({pivot, target}))
+        if (pivot != source && pivot != target && directions.count({source, pivot}) &&
+            directions.count({pivot, target}))
             return {{source, pivot}, {pivot, target}};
     return {};
 }
 
 ApertiumPipeline* ApertiumTranslator::pipeline(const std::string& source, const std::string& target) const
 {
-    const auto it = pipelines.find({source, target});
-    return it == pipelines.end() ? nullptr : it->second.get();
+    const auto it = directions.find({source, target});
+    return it == directions.end() ? nullptr : it->second.pipeline;
 }
 
 SentenceEngine::Result ApertiumTranslator::translate(const std::string& source, const std::string& target,
@@ -91,22 +162,25 @@ SentenceEngine::Result ApertiumTranslator::translate(const std::string& source, 
     const auto steps = route(source, target);
     if (steps.empty())
         return {Result::Outcome::noRoute, {}};
-    bool started = false;
-    for (const auto& step : steps)
-    {
-        auto* hop = pipeline(step.first, step.second);
-        if (!hop->isRunning())
-        {
-            hop->warm();
-            started = true;
-        }
-    }
     std::string current(text);
     Result result{Result::Outcome::translated, {}};
+    bool started = false;
+    // One pipeline at a time, even in a chain: a request never holds a place while it
+    // waits for another.
     for (const auto& step : steps)
     {
+        const Direction& direction = directions.at(step);
+        if (direction.latinInput)
+            current = SerbianScript::toLatin(current);
+        if (!acquire(direction.pipeline, deadline))
+        {
+            result.outcome = Result::Outcome::tooSlow;
+            break;
+        }
+        started = !direction.pipeline->isRunning() || started;
         std::string out;
-        const auto status = pipeline(step.first, step.second)->translate(current, deadline, out);
+        const auto status = direction.pipeline->translate(current, deadline, out);
+        release(direction.pipeline);
         if (status != ApertiumPipeline::Status::ok)
         {
             result.outcome = status == ApertiumPipeline::Status::tooSlow ? Result::Outcome::tooSlow
@@ -114,6 +188,8 @@ SentenceEngine::Result ApertiumTranslator::translate(const std::string& source, 
             break;
         }
         current = std::move(out);
+        if (direction.cyrillicOutput)
+            current = SerbianScript::toCyrillic(current);
     }
     if (result.outcome == Result::Outcome::translated)
         result.text = tidySpaces(text, std::move(current));
@@ -136,7 +212,16 @@ bool ApertiumTranslator::warm(const std::string& source, const std::string& targ
     const auto steps = route(source, target);
     bool ok = !steps.empty();
     for (const auto& step : steps)
-        ok = pipeline(step.first, step.second)->warm() && ok;
+    {
+        auto* hop = directions.at(step).pipeline;
+        if (!acquire(hop, Clock::now() + pipelineWait))
+        {
+            ok = false;
+            continue;
+        }
+        ok = hop->warm() && ok;
+        release(hop);
+    }
     if (ok)
         noteStart(steps);
     return ok;
@@ -156,9 +241,14 @@ void ApertiumTranslator::noteStart(const std::vector<Pair>& steps)
 void ApertiumTranslator::rest(Clock::time_point now)
 {
     if (resting.idleClose.count() > 0)
-        for (const auto& [pair, pipeline] : pipelines)
+    {
+        bool stopped = false;
+        for (const auto& [name, pipeline] : pipelines)
             if (pipeline->isRunning() && now - pipeline->lastUse() >= resting.idleClose)
-                pipeline->stopIfIdle();
+                stopped = pipeline->stopIfIdle() || stopped;
+        if (stopped)
+            poolChanged.notify_all();
+    }
 
     // Measuring means reading every stage's page tables (a good part of a second with a
     // dozen pipelines): only after a start, and never while a request waits for it.
@@ -171,12 +261,13 @@ void ApertiumTranslator::rest(Clock::time_point now)
         keep = lastStarted;
     }
     keepWithinBudget(keep);
+    poolChanged.notify_all();
 }
 
 size_t ApertiumTranslator::memoryInUse()
 {
     size_t total = 0;
-    for (const auto& [pair, pipeline] : pipelines)
+    for (const auto& [name, pipeline] : pipelines)
         if (pipeline->isRunning())
             total += pipeline->memoryInUse();
     return total;
@@ -185,10 +276,64 @@ size_t ApertiumTranslator::memoryInUse()
 std::vector<int> ApertiumTranslator::processIds()
 {
     std::vector<int> all;
-    for (const auto& [pair, pipeline] : pipelines)
+    for (const auto& [name, pipeline] : pipelines)
         for (pid_t pid : pipeline->processIds())
             all.push_back(static_cast<int>(pid));
     return all;
+}
+
+void ApertiumTranslator::keepWithinBudget(const std::vector<Pair>& keep)
+{
+    std::vector<const ApertiumPipeline*> kept;
+    for (const auto& pair : keep)
+        if (const auto* hop = pipeline(pair.first, pair.second))
+            kept.push_back(hop);
+
+    // Each pass measures every warm pipeline once and stops the least recently used ones
+    // until the sum fits. Pages the stopped ones shared then count in full for the others,
+    // so a second pass checks again.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        struct Warm
+        {
+            ApertiumPipeline* pipeline;
+            size_t bytes;
+        };
+        std::vector<Warm> others;
+        size_t total = 0;
+        for (const auto& [name, pipeline] : pipelines)
+        {
+            if (!pipeline->isRunning())
+                continue;
+            const size_t bytes = pipeline->memoryInUse();
+            total += bytes;
+            if (std::find(kept.begin(), kept.end(), pipeline.get()) == kept.end())
+                others.push_back({pipeline.get(), bytes});
+        }
+        if (total <= resting.memoryBudgetBytes)
+            return;
+        std::sort(others.begin(), others.end(),
+                  [](const Warm& a, const Warm& b) { return a.pipeline->lastUse() < b.pipeline->lastUse(); });
+        bool stopped = false;
+        for (const auto& warm : others)
+        {
+            if (total <= resting.memoryBudgetBytes)
+                break;
+            {
+                // A pipeline a request holds a place for is about to be used.
+                std::lock_guard guard(poolLock);
+                if (users[warm.pipeline] > 0)
+                    continue;
+            }
+            if (warm.pipeline->stopIfIdle())
+            {
+                total -= std::min(total, warm.bytes);
+                stopped = true;
+            }
+        }
+        if (!stopped)
+            return;
+    }
 }
 
 std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string translated)
@@ -210,46 +355,68 @@ std::string ApertiumTranslator::tidySpaces(std::string_view source, std::string 
     return translated;
 }
 
-void ApertiumTranslator::keepWithinBudget(const std::vector<Pair>& keep)
+size_t ApertiumTranslator::runningPipelines()
 {
-    // Each pass measures every warm pipeline once and stops the least recently used ones
-    // until the sum fits. Pages the stopped ones shared then count in full for the others,
-    // so a second pass checks again.
-    for (int pass = 0; pass < 3; ++pass)
+    std::lock_guard guard(poolLock);
+    return placesTaken();
+}
+
+size_t ApertiumTranslator::placesTaken()
+{
+    size_t places = 0;
+    for (const auto& [name, pipeline] : pipelines)
+        if (pipeline->isRunning() || users[pipeline.get()] > 0)
+            ++places;
+    return places;
+}
+
+bool ApertiumTranslator::acquire(ApertiumPipeline* wanted, Clock::time_point requestDeadline)
+{
+    std::unique_lock guard(poolLock);
+    const auto deadline = std::min(requestDeadline, Clock::now() + pipelineWait);
+    for (;;)
     {
-        struct Warm
+        if (wanted->isRunning() || users[wanted] > 0 || placesTaken() < maxRunningPipelines)
         {
-            ApertiumPipeline* pipeline;
-            size_t bytes;
-        };
-        std::vector<Warm> others;
-        size_t total = 0;
-        for (const auto& [pair, pipeline] : pipelines)
-        {
-            if (!pipeline->isRunning())
-                continue;
-            const size_t bytes = pipeline->memoryInUse();
-            total += bytes;
-            if (std::find(keep.begin(), keep.end(), pair) == keep.end())
-                others.push_back({pipeline.get(), bytes});
+            ++users[wanted];
+            return true;
         }
-        if (total <= resting.memoryBudgetBytes)
-            return;
-        std::sort(others.begin(), others.end(),
-                  [](const Warm& a, const Warm& b) { return a.pipeline->lastUse() < b.pipeline->lastUse(); });
-        bool stopped = false;
-        for (const auto& warm : others)
-        {
-            if (total <= resting.memoryBudgetBytes)
-                break;
-            if (warm.pipeline->stopIfIdle())
-            {
-                total -= std::min(total, warm.bytes);
-                stopped = true;
-            }
-        }
-        if (!stopped)
-            return;
+        // The least recently used pipeline that nobody holds makes room.
+        ApertiumPipeline* oldest = nullptr;
+        for (const auto& [name, pipeline] : pipelines)
+            if (pipeline->isRunning() && users[pipeline.get()] == 0 &&
+                (oldest == nullptr || pipeline->lastUse() < oldest->lastUse()))
+                oldest = pipeline.get();
+        if (oldest != nullptr && oldest->stopIfIdle())
+            continue;
+        if (poolChanged.wait_until(guard, deadline) == std::cv_status::timeout)
+            return false;
     }
+}
+
+void ApertiumTranslator::release(ApertiumPipeline* pipeline)
+{
+    {
+        std::lock_guard guard(poolLock);
+        --users[pipeline];
+        stopSurplusPipelines();
+    }
+    poolChanged.notify_all();
+}
+
+void ApertiumTranslator::stopSurplusPipelines()
+{
+    std::vector<ApertiumPipeline*> runningOnes;
+    for (const auto& [pair, pipeline] : pipelines)
+        if (pipeline->isRunning())
+            runningOnes.push_back(pipeline.get());
+    if (runningOnes.size() <= maxRunningPipelines)
+        return;
+    std::sort(runningOnes.begin(), runningOnes.end(),
+              [](auto* a, auto* b) { return a->lastUse() < b->lastUse(); });
+    size_t surplus = runningOnes.size() - maxRunningPipelines;
+    for (auto* pipeline : runningOnes)
+        if (surplus > 0 && pipeline->stopIfIdle())
+            --surplus;
 }
 }

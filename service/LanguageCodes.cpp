@@ -62,6 +62,28 @@ std::string catalogCodeFromCld2(std::string_view cld2Code)
     return std::string(alias(cld2Code));
 }
 
+std::string englishLanguageName(std::string_view code)
+{
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"af", "Afrikaans"}, {"sq", "Albanian"}, {"ar", "Arabic"}, {"be", "Belarusian"},
+        {"bg", "Bulgarian"}, {"ca", "Catalan"}, {"zh-CN", "Simplified Chinese"},
+        {"zh-TW", "Chinese Traditional"}, {"hr", "Croatian"}, {"cs", "Czech"}, {"da", "Danish"},
+        {"nl", "Dutch"}, {"en", "English"}, {"et", "Estonian"}, {"tl", "Filipino"}, {"fi", "Finnish"},
+        {"fr", "French"}, {"gl", "Galician"}, {"de", "German"}, {"el", "Greek"}, {"iw", "Hebrew"},
+        {"hi", "Hindi"}, {"hu", "Hungarian"}, {"is", "Icelandic"}, {"id", "Indonesian"}, {"ga", "Irish"},
+        {"it", "Italian"}, {"ja", "Japanese"}, {"ko", "Korean"}, {"lv", "Latvian"}, {"lt", "Lithuanian"},
+        {"mk", "Macedonian"}, {"ms", "Malay"}, {"mt", "Maltese"}, {"no", "Norwegian"}, {"fa", "Persian"},
+        {"pl", "Polish"}, {"pt", "Portuguese"}, {"ro", "Romanian"}, {"ru", "Russian"}, {"sr", "Serbian"},
+        {"sk", "Slovak"}, {"sl", "Slovenian"}, {"es", "Spanish"}, {"sw", "Kiswahili"}, {"sv", "Swedish"},
+        {"th", "Thai"}, {"tr", "Turkish"}, {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"cy", "Welsh"},
+        {"yi", "Yiddish"},
+    };
+    for (const auto& [catalog, name] : names)
+        if (catalog == code)
+            return std::string(name);
+    return std::string(code);
+}
+
 std::string catalogCodeFromIso(std::string_view isoCode)
 {
     const auto code = alias(isoCode);

@@ -14,6 +14,10 @@ bool isCatalogCode(std::string_view code);
 // catalog does not carry keep CLD2's code; "un" and "" give "".
 std::string catalogCodeFromCld2(std::string_view cld2Code);
 
+// The catalog's English name of a catalog code ("de" -> "German"); the code itself when
+// it is not one.
+std::string englishLanguageName(std::string_view code);
+
 // A two- or three-letter ISO 639 code as the engines' data files name languages ("eng",
 // "spa", "deu", "nob", "he") as the catalog spells it, or "" when the catalog has no such
 // language.

@@ -1,3 +1,4 @@
+#include "OnlineEngineSettings.h"
 #include "ServiceOptions.h"
 #include "ServiceRunner.h"
 
@@ -49,6 +50,17 @@ int main(int argc, char** argv)
             std::cerr << "polyglade-service: --releases " << options.releasesFolder << ": " << error << "\n";
             return 2;
         }
+    }
+    if (!options.enginesFile.empty())
+    {
+        if (!polyglade::OnlineEngineSettings::load(options.enginesFile, error))
+        {
+            std::cerr << "polyglade-service: --engines: " << error << "\n";
+            return 2;
+        }
+#ifndef POLYGLADE_ONLINE_ENGINES
+        std::cerr << "polyglade-service: --engines: this build has no online engines; offline ones only\n";
+#endif
     }
     return polyglade::runService(options, POLYGLADE_VERSION_STRING, signingKey);
 }

@@ -37,6 +37,7 @@ std::string ServiceOptions::usage()
     return "Usage: polyglade-service [--port N] [--listen ADDR] [--key KEY | --key-from-stdin]\n"
            "                         [--releases DIR] [--signing-key FILE] [--idle-close SECONDS]\n"
            "                         [--memory-budget MB] [--request-budget SECONDS] [--warm SOURCE|TARGET]\n"
+           "                         [--engines FILE]\n"
            "\n"
            "Local translation service for Polyglade: language detection (CLD2), sentence\n"
            "translation (Apertium) and dictionary pages (FreeDict), plus the update check.\n"
@@ -60,6 +61,8 @@ std::string ServiceOptions::usage()
            "  --request-budget SECONDS  longest a translation may take (default 20); a longer\n"
            "                  one is answered with \"took too long\"\n"
            "  --warm SOURCE|TARGET  get this direction ready at start (e.g. en|es)\n"
+           "  --engines FILE  online translation engine for what no offline engine serves:\n"
+           "                  its address and key, in a file only its owner can read\n"
            "  --help          show this text\n"
            "\n"
            "Once it accepts requests it prints one line with its address. SIGTERM or SIGINT\n"
@@ -91,7 +94,8 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
         }
         const bool counted = name == "--idle-close" || name == "--memory-budget" || name == "--request-budget";
         if (name != "--port" && name != "--listen" && name != "--key" && name != "--releases" && !counted &&
-            name != "--warm" && name != "--signing-key")
+            name != "--warm" && name != "--signing-key" &&
+            name != "--engines")
         {
             error = "unknown option '" + args[i] + "'";
             return false;
@@ -170,6 +174,15 @@ bool ServiceOptions::parse(const std::vector<std::string>& args, ServiceOptions&
                 return false;
             }
             options.signingKeyFile = value;
+        }
+        else if (name == "--engines")
+        {
+            if (value.empty())
+            {
+                error = "--engines needs a file";
+                return false;
+            }
+            options.enginesFile = value;
         }
         else
         {

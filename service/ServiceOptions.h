@@ -20,6 +20,7 @@ struct ServiceOptions
     int memoryBudgetMegabytes = 400;
     int requestBudgetSeconds = 20; // every answer leaves within this time
     std::string warmSource, warmTarget; // a direction to get ready at start
+    std::string enginesFile; // online engine settings (OnlineEngineSettings); empty: offline only
     bool help = false;
 
     // Parses the arguments after the program name. False with a message for the user when

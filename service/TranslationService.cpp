@@ -99,6 +99,23 @@ bool constantTimeEquals(const std::string& given, const std::string& expected)
     return difference == 0;
 }
 
+// The offline pipelines, and the online engine of the settings file named by --engines
+// (checked at start), if any.
+TranslationEngines translationEngines(SentenceEngine& offline, const ServiceOptions& options)
+{
+#ifdef POLYGLADE_ONLINE_ENGINES
+    std::string error;
+    const auto settings = options.enginesFile.empty() ? std::nullopt
+                                                      : OnlineEngineSettings::load(options.enginesFile, error);
+    if (!settings)
+        return TranslationEngines(offline, nullptr, OnlineEngineSettings::Use::missing);
+    return TranslationEngines(offline, OnlineEngine::create(*settings), settings->use);
+#else
+    (void) options; // this build has no online engines
+    return TranslationEngines(offline, nullptr, OnlineEngineSettings::Use::missing);
+#endif
+}
+
 std::string describeStatus(int status)
 {
     switch (status)
@@ -127,7 +144,8 @@ SentenceEngine::Resting restingOf(const ServiceOptions& options)
 TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders,
                                        std::optional<SecretKey> signingKey)
     : options(o), version(std::move(v)), server(std::make_unique<httplib::Server>()),
-      sentences(makeSentenceEngine(folders.sentenceEngine, restingOf(o))), dictionary(folders.dictionaries)
+      sentences(makeSentenceEngine(folders.sentenceEngine, restingOf(o))),
+      engines(translationEngines(*sentences, options)), dictionary(folders.dictionaries)
 {
     if (!options.releasesFolder.empty())
         releases = std::make_unique<ReleaseFolder>(options.releasesFolder, std::move(signingKey));
@@ -276,7 +294,7 @@ void TranslationService::handleDetect(const httplib::Request& request, httplib::
     if (error)
         return sendJsonError(response, error.status, error.details);
 
-    const auto result = LanguageDetector::detect(text);
+    const auto result = LanguageDetector::detect(text, userLanguages.list());
     if (result.language.empty())
         return sendJsonError(response, 400, "the language of q could not be detected");
     response.set_content(detectionAnswer(result.language, result.isReliable, result.confidence), jsonType);
@@ -294,35 +312,26 @@ void TranslationService::handleTranslate(const httplib::Request& request, httpli
     if (error)
         return sendJsonError(response, error.status, error.details);
 
+    userLanguages.remember(source);
+    userLanguages.remember(target);
     std::string detected;
     if (source.empty())
     {
-        detected = LanguageDetector::detect(text).language;
+        detected = LanguageDetector::detect(text, userLanguages.list()).language;
         if (detected.empty() || !isCatalogCode(detected))
             return sendJsonError(response, 400, "the source language could not be detected");
         source = detected;
     }
     if (source == target)
         return response.set_content(translationAnswer(text, detected), jsonType);
-    if (!sentences->canTranslate(source, target))
-        return sendJsonError(response, 400, "invalid translation language pair");
 
     // The client gives up after 30 s and then blames the connection; an answer that says
     // what happened must leave well before that.
     const auto deadline = SentenceEngine::Clock::now() + std::chrono::seconds(options.requestBudgetSeconds);
-    const auto result = sentences->translate(source, target, text, deadline);
-    switch (result.outcome)
-    {
-        case SentenceEngine::Result::Outcome::translated:
-            return response.set_content(translationAnswer(result.text, detected), jsonType);
-        case SentenceEngine::Result::Outcome::noRoute:
-            return sendJsonError(response, 400, "invalid translation language pair");
-        case SentenceEngine::Result::Outcome::tooSlow:
-            return sendJsonError(response, 504, "the translation took too long; please try a shorter text");
-        case SentenceEngine::Result::Outcome::failed:
-            break;
-    }
-    sendJsonError(response, 500, "the translation engine failed; please try again");
+    const auto outcome = engines.translate(source, target, text, deadline);
+    if (!outcome.text)
+        return sendJsonError(response, outcome.status, outcome.details);
+    response.set_content(translationAnswer(*outcome.text, detected), jsonType);
 }
 
 void TranslationService::handleDictionary(const httplib::Request& request, httplib::Response& response)
@@ -337,6 +346,8 @@ void TranslationService::handleDictionary(const httplib::Request& request, httpl
     if (error)
         return sendPageError(response, error.status, error.details);
 
+    userLanguages.remember(source);
+    userLanguages.remember(target);
     std::vector<std::string> candidates;
     if (!source.empty())
     {
@@ -348,7 +359,7 @@ void TranslationService::handleDictionary(const httplib::Request& request, httpl
     {
         // Words are too short for reliable detection: the detected language goes first,
         // then every language with a dictionary into the target.
-        const auto detected = LanguageDetector::detect(text).language;
+        const auto detected = LanguageDetector::detect(text, userLanguages.list()).language;
         if (!detected.empty() && dictionary.serves(detected, target))
             candidates.push_back(detected);
         for (const auto& code : dictionary.sourcesFor(target))

@@ -1,8 +1,10 @@
 #pragma once
 #include "DictionaryLibrary.h"
+#include "RecentLanguages.h"
 #include "ReleaseFolder.h"
 #include "SentenceEngine.h"
 #include "ServiceOptions.h"
+#include "TranslationEngines.h"
 
 #include <condition_variable>
 #include <memory>
@@ -68,8 +70,10 @@ private:
     const std::string version;
     std::unique_ptr<httplib::Server> server;
     std::unique_ptr<SentenceEngine> sentences;
+    TranslationEngines engines; // the offline sentence engine above and an online engine
     DictionaryLibrary dictionary;
     std::unique_ptr<ReleaseFolder> releases;
+    RecentLanguages userLanguages; // weigh in on detection
 
     std::mutex houseLock;
     std::condition_variable houseWake;

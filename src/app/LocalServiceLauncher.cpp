@@ -1,4 +1,8 @@
 #include "app/LocalServiceLauncher.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include "settings/ServiceDefaults.h"
 #include "settings/SettingsStore.h"
 
@@ -62,6 +66,13 @@ bool LocalServiceLauncher::startOwnService(const juce::File& serviceProgram, con
     juce::StringArray arguments { serviceProgram.getFullPathName(), "--port", "0", "--key-from-stdin" };
     if (warmDirection.isNotEmpty())
         arguments.addArray({ "--warm", warmDirection });
+    if (onlineEngineSettings.existsAsFile())
+    {
+#ifndef _WIN32
+        ::chmod(onlineEngineSettings.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR);
+#endif
+        arguments.addArray({ "--engines", onlineEngineSettings.getFullPathName() });
+    }
     auto child = std::make_unique<detail::TiedProcess>();
     if (!child->start(arguments) || !child->writeToInput(key.toStdString() + "\n"))
         return false;

@@ -71,6 +71,12 @@ public:
     juce::String host() const { return "127.0.0.1:" + juce::String(servicePort); }
     const juce::String& key() const { return serviceKey; }
     int processId() const;
+
+    // The user's online engine settings (engine, address, key) for the service, handed over
+    // by name only: the key stays out of process listings. Made readable by the user alone
+    // before the service sees it, which refuses it otherwise. Ignored when it does not exist.
+    juce::File onlineEngineSettings;
+    static constexpr const char* onlineEngineFileName = "OnlineEngine.txt";
     void stop();
 
     // The address the session uses when the own service could not be started: nothing

@@ -35,6 +35,8 @@ public:
 
         // The program's own back end: with the default hosts, its own service on a free
         // loopback port with a fresh key, started before anything asks it a question.
+        localService.onlineEngineSettings =
+            polyglade::programFolder().getChildFile(polyglade::LocalServiceLauncher::onlineEngineFileName);
         localService.takeOverDefaultHosts(*central->settings, polyglade::LocalServiceLauncher::findServiceProgram(),
                                           polyglade::LocalServiceLauncher::configuredDirection(*central->settings));
 

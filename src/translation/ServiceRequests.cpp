@@ -306,6 +306,21 @@ juce::String translationOf(const juce::String& answer)
     return unescapeTranslation(translatedTextValue(answer));
 }
 
+juce::String failureDetailOf(const juce::String& answer)
+{
+    const auto trimmed = answer.trim();
+    if (!trimmed.startsWithChar('{'))
+        return answer;
+    juce::var parsed;
+    if (juce::JSON::parse(trimmed, parsed).failed() || !parsed.isObject())
+        return answer;
+    const auto* object = parsed.getDynamicObject();
+    if (!object->hasProperty("responseDetails") && !object->hasProperty("responseStatus"))
+        return answer;
+    const auto& details = object->getProperty("responseDetails");
+    return details.isString() ? details.toString().trim() : juce::String();
+}
+
 juce::String parseDictionaryPage(const juce::String& page)
 {
     const auto text = toCodePoints(page);

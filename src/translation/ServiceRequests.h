@@ -63,6 +63,10 @@ juce::String translatedTextValue(const juce::String& answer);
 juce::String unescapeTranslation(const juce::String& value);
 // The translation of an answer as it is shown: translatedTextValue, unescaped.
 juce::String translationOf(const juce::String& answer);
+// What a user is told after the "not translated" message when an answer holds no
+// translation: the "responseDetails" text of a JSON error answer (nothing when it has
+// none), or the answer as received when it is not JSON.
+juce::String failureDetailOf(const juce::String& answer);
 
 // &amp; &lt; &gt; &quot; &#39; &apos; and numeric references, in one left-to-right pass,
 // so "&amp;lt;" becomes "&lt;". Anything else stays as written.

@@ -141,7 +141,7 @@ void TranslationWorkflow::performRequests(TranslationRun& run, const Translation
             everyPiece = false;
             run.result << run.notTranslatedMessage;
             if (!isTranslationAnswer(answer))
-                run.result << answer;
+                run.result << failureDetailOf(answer);
         }
         if (i + 1 < run.pieces.size())
             run.result << " ";

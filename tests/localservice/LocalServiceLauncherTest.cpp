@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <sys/stat.h>
 #endif
 
 using namespace polyglade;
@@ -229,7 +230,7 @@ TEST(LocalServiceLauncher, TheProgramsOwnServiceIsUsedAndTheDefaultPortIsNot)
         const auto answer = requestTranslation(curl.get(), where, urlEncodeText("The house is big."), "en", "es", status);
         EXPECT_EQ(status, FetchStatus::ok);
 #ifdef _WIN32
-        EXPECT_TRUE(answer.contains("invalid translation language pair")) << answer;
+        EXPECT_TRUE(answer.contains("No offline engine for English")) << answer;
 #else
         EXPECT_EQ(translationOf(answer), "La casa es grande.") << answer;
 #endif
@@ -299,6 +300,35 @@ TEST(LocalServiceLauncher, ServiceEndsWithTheProgramHoweverItEnds)
     program.kill();
     EXPECT_TRUE(waitUntilGone(servicePid, 10000)) << "the service outlived the program";
 }
+
+#ifndef _WIN32
+// A stand-in for the service that writes down its arguments: the online engine settings
+// reach it by name, and only once nobody but the user can read them.
+TEST(LocalServiceLauncher, HandsTheOnlineEngineSettingsOverByNameOnly)
+{
+    test::TemporaryFolder folder;
+    const auto settings = folder.file(LocalServiceLauncher::onlineEngineFileName);
+    ASSERT_TRUE(settings.replaceWithText("engine = deepl\nkey = secret-key-123\n"));
+    ::chmod(settings.getFullPathName().toRawUTF8(), 0644);
+    const auto arguments = folder.file("arguments.txt");
+    const auto program = folder.file("fake-service");
+    ASSERT_TRUE(program.replaceWithText("#!/bin/sh\necho \"$@\" > '" + arguments.getFullPathName() +
+                                            "'\nread key\necho 'polyglade-service listening on http://127.0.0.1:9'\n"
+                                            "exec sleep 30\n",
+                                        false, false, "\n"));
+    ASSERT_TRUE(program.setExecutePermission(true));
+
+    LocalServiceLauncher launcher;
+    launcher.onlineEngineSettings = settings;
+    ASSERT_TRUE(launcher.startOwnService(program, {}, 5000));
+    launcher.stop();
+    EXPECT_EQ(arguments.loadFileAsString().trim(),
+              "--port 0 --key-from-stdin --engines " + settings.getFullPathName());
+    struct stat info {};
+    ASSERT_EQ(::stat(settings.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+#endif
 
 TEST(LocalServiceLauncher, FindsTheServiceBesideTheProgramFirstThenInTheInstalledPlace)
 {

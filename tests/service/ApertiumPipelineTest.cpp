@@ -1,11 +1,14 @@
 #include "ApertiumPipeline.h"
 #include "ApertiumTranslator.h"
+#include "LanguageCodes.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <thread>
 #include <sys/wait.h>
 
 using namespace polyglade;
@@ -155,4 +158,105 @@ TEST(ApertiumTranslator, InstalledPairsTranslateSentences)
     EXPECT_NE(unknown->find("zorglub"), std::string::npos);
     EXPECT_EQ(unknown->find("*zorglub"), std::string::npos);
     EXPECT_TRUE(translator.route("de", "en").empty()) << "no German pair in Debian";
+}
+
+TEST(ApertiumTranslator, MapsSerboCroatianAndNorwegianModesAndLeavesOutBrokenOnes)
+{
+    test::TemporaryFolder folder;
+    writeMode(folder, "hbs-eng", "sed -u 's/Macka/cat/'");
+    writeMode(folder, "slv-hbs", "sed -u 's/muca/plain/'");
+    writeMode(folder, "slv-hbs_HR", "sed -u 's/muca/macka-hr/'");
+    writeMode(folder, "slv-hbs_SR", "sed -u 's/muca/ljubav macka/'");
+    writeMode(folder, "slv-hbs_BS", "sed -u 's/muca/bs/'");
+    writeMode(folder, "dan-nno", "sed -u 's/hus/nynorsk/'");
+    writeMode(folder, "dan-nob", "sed -u 's/hus/bokmal/'");
+    writeMode(folder, "nno-nob", "sed -u 's/x/y/'");
+    writeMode(folder, "rus-ukr", "sed -u 's/x/y/'"); // known to crash on real data
+    writeMode(folder, "eng-hbs", "sed -u 's/x/y/'"); // known to give glosses only
+
+    ApertiumTranslator translator(folderPath(folder));
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(translator.directPairs(),
+              (Pairs{{"da", "no"}, {"hr", "en"}, {"sl", "hr"}, {"sl", "sr"}, {"sr", "en"}}));
+    EXPECT_EQ(translator.translate("da", "no", "hus"), "bokmal") << "the catalog's Norwegian is Bokmål";
+    EXPECT_EQ(translator.translate("sl", "hr", "muca"), "macka-hr") << "the variant wins over the plain mode";
+    EXPECT_EQ(translator.translate("hr", "en", "Macka"), "cat");
+    // Serbian reaches the engine in Latin letters and comes back in Cyrillic ones.
+    EXPECT_EQ(translator.translate("sr", "en", "\xD0\x9C\xD0\xB0\xD1\x86\xD0\xBA\xD0\xB0"), "cat"); // Мацка
+    EXPECT_EQ(translator.translate("sl", "sr", "muca"),
+              "\xD1\x99\xD1\x83\xD0\xB1\xD0\xB0\xD0\xB2 \xD0\xBC\xD0\xB0\xD1\x86\xD0\xBA\xD0\xB0"); // љубав мацка
+    EXPECT_TRUE(translator.route("ru", "uk").empty());
+    EXPECT_TRUE(translator.route("en", "hr").empty());
+    EXPECT_TRUE(ApertiumTranslator::brokenModes().count("rus-ukr"));
+}
+
+TEST(ApertiumTranslator, ABurstOfDirectionsNeverRunsMorePipelinesThanTheBound)
+{
+    test::TemporaryFolder folder;
+    const std::vector<std::string> languages = {"eng", "spa", "cat", "fra", "por", "glg", "ita"};
+    for (const auto& from : languages)
+        for (const auto& to : languages)
+            if (from != to)
+                writeMode(folder, from + "-" + to, "sed -u 's/a/" + catalogCodeFromIso(to) + "/'");
+    ApertiumTranslator translator(folderPath(folder));
+    translator.maxRunningPipelines = 3;
+    const auto pairs = translator.directPairs();
+    ASSERT_EQ(pairs.size(), 42u);
+
+    auto runningNow = [&] { return translator.runningPipelines(); };
+    std::atomic<bool> done{false};
+    std::atomic<size_t> mostRunning{0};
+    std::thread watcher([&] {
+        while (!done)
+            mostRunning = std::max(mostRunning.load(), runningNow());
+    });
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    for (size_t i = 0; i < 24; ++i)
+        clients.emplace_back([&, i] {
+            for (size_t round = 0; round < 3; ++round)
+            {
+                const auto& [source, target] = pairs[(i * 7 + round * 5) % pairs.size()];
+                if (translator.translate(source, target, "a") == target)
+                    ++good;
+            }
+        });
+    for (auto& client : clients)
+        client.join();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(good.load(), 72) << "every request is answered, some after waiting for a place";
+    EXPECT_LE(mostRunning.load(), 3u);
+    EXPECT_LE(runningNow(), 3u);
+}
+
+// Waiting for a place counts against the request's deadline: a request that finds every
+// place held by a stuck pipeline is answered "too slow" at its deadline, not after the
+// much longer wait for a place.
+TEST(ApertiumTranslator, WaitingForAPlaceEndsAtTheRequestsDeadline)
+{
+    test::TemporaryFolder folder;
+    writeMode(folder, "eng-spa", "tail -f /dev/null");
+    writeMode(folder, "eng-cat", "sed -u 's/a/b/'");
+    ApertiumTranslator translator(folderPath(folder));
+    translator.maxRunningPipelines = 1;
+    using Clock = SentenceEngine::Clock;
+    using Outcome = SentenceEngine::Result::Outcome;
+
+    std::thread stuck([&] {
+        EXPECT_EQ(translator.translate("en", "es", "a", Clock::now() + std::chrono::seconds(3)).outcome,
+                  Outcome::tooSlow);
+    });
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (translator.runningPipelines() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(translator.runningPipelines(), 1u);
+
+    const auto start = Clock::now();
+    EXPECT_EQ(translator.translate("en", "ca", "a", start + std::chrono::milliseconds(300)).outcome, Outcome::tooSlow);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    stuck.join();
+
+    // Once the stuck one is stopped, the place is free again.
+    EXPECT_EQ(translator.translate("en", "ca", "a", Clock::now() + std::chrono::seconds(5)).text, "b");
 }

@@ -176,7 +176,10 @@ TEST_F(ClientAgainstService, UnsupportedPairReadsAsNoTranslation)
     // No offline engine translates German sentences.
     const auto answer = translation("Das Haus ist gross.", "de", "en");
     EXPECT_FALSE(isTranslationAnswer(answer)) << answer;
-    EXPECT_TRUE(translatedTextValue(answer).isNotEmpty()) << "the client shows the answer after its message";
+    EXPECT_EQ(failureDetailOf(answer),
+              juce::String::fromUTF8("No offline engine for German \xE2\x86\x92 English. Choose an online engine in "
+                                     "the settings file."))
+        << "the client shows these words after its message";
 }
 
 TEST_F(ClientAgainstService, WorkflowGivesDictionaryListsForWordsAndTranslationsForSentences)
@@ -221,4 +224,26 @@ TEST_F(ClientAgainstService, WorkflowGivesDictionaryListsForWordsAndTranslations
         EXPECT_TRUE(bubble.text.contains(utf8(c.shownPart))) << bubble.text;
         EXPECT_EQ(bubble.detectedCode, utf8(c.label));
     }
+}
+
+TEST_F(ClientAgainstService, ASentenceWithoutEngineShowsWhyInWordsNotJson)
+{
+    FakeTranslationHost host;
+    host.curl = curl.get();
+    host.locations = where;
+    host.source = FakeTranslationHost::automatic;
+    host.target = FakeTranslationHost::english;
+    host.useDictionary = true;
+    host.selection = utf8("Das Haus ist gro\xC3\x9F und der Garten ist sch\xC3\xB6n.");
+    TranslationWorkflow workflow { host };
+
+    ASSERT_TRUE(workflow.translateCapturedText());
+    ASSERT_TRUE(host.runNextPostedTask(std::chrono::seconds(60))) << "the finishing never came";
+    ASSERT_EQ(host.bubbles.size(), 1u);
+    const auto& bubble = host.bubbles.front();
+    EXPECT_FALSE(bubble.success);
+    EXPECT_TRUE(bubble.text.endsWith(utf8("No offline engine for German \xE2\x86\x92 English. Choose an online engine "
+                                          "in the settings file.")))
+        << bubble.text;
+    EXPECT_FALSE(bubble.text.containsAnyOf("{}\"")) << bubble.text;
 }

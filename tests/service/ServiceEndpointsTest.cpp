@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using polyglade::test::encodeLikeClient;
 using polyglade::test::fieldAfter;
 using polyglade::test::ServiceProcess;
@@ -136,16 +138,62 @@ TEST_F(ServiceEndpoints, QuotesAndSpecialCharactersSurviveTheRoundTrip)
     EXPECT_NE(answer.find("\\\"realmente\\\""), std::string::npos) << answer;
 }
 
-TEST_F(ServiceEndpoints, PairWithoutEngineGetsTheOldApisAnswer)
+TEST_F(ServiceEndpoints, PairWithoutEngineSaysSoInWordsAUserUnderstands)
 {
-    const std::string expected =
-        "{\"responseData\":null,\"responseDetails\":\"invalid translation language pair\",\"responseStatus\":400}";
-    for (const auto& [source, target] : std::vector<std::pair<std::string, std::string>>{
-             {"de", "en"}, {"en", "de"}, {"ja", "ko"}, {"it", "es"}})
+    const struct
     {
-        const auto answer = body(translateUrl("Das Haus ist gross.", source, target));
-        EXPECT_EQ(answer, expected) << source << "|" << target;
-        EXPECT_EQ(answer.find("translatedText"), std::string::npos);
+        std::string source, target, direction;
+    } cases[] = {
+        {"de", "en", "German → English"},
+        {"en", "de", "English → German"},
+        {"ja", "ko", "Japanese → Korean"},
+        {"ru", "uk", "Russian → Ukrainian"}, // Debian's pair is left out: it crashes
+    };
+    for (const auto& c : cases)
+    {
+        const auto answer = body(translateUrl("Das Haus ist gross.", c.source, c.target));
+        EXPECT_EQ(answer, "{\"responseData\":null,\"responseDetails\":\"No offline engine for " + c.direction +
+                              ". Choose an online engine in the settings file.\",\"responseStatus\":400}")
+            << c.source << "|" << c.target;
+    }
+}
+
+// One sentence for each family of pairs beyond the Romance languages and English, through
+// the real pipelines, with words the translation must hold.
+TEST_F(ServiceEndpoints, TranslatesTheOtherOfflinePairsDirectAndChained)
+{
+    const struct
+    {
+        std::string source, target, text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"hr", "en", "Ovo je moja knjiga.", {"This", "my book"}},
+        {"sr", "en", "Ово је моја књига.", {"my book"}},
+        {"sl", "sr", "Imam veliko hišo.", {"велик"}},
+        {"sv", "da", "Jag har ett stort hus.", {"Jeg har et stort hus"}},
+        {"da", "no", "Filen kunne ikke åbnes.", {"Filen kunne ikke åpnes"}},
+        {"it", "es", "Il gatto dorme sul divano della casa.", {"gato", "duerme", "casa"}},
+        {"is", "en", "Kötturinn sefur í sófanum í húsinu.", {"cat", "sleeps", "house"}},
+        {"id", "ms", "Berkas tidak dapat dibuka.", {"Fail tidak dapat dibuka"}},
+        {"mk", "bg", "Јас имам голема куќа.", {"Аз имам"}},
+        {"uk", "ru", "Файл не можна відкрити.", {"Файл", "открыть"}},
+        {"af", "nl", "Ek het 'n groot huis.", {"Ik heb een"}},
+        {"ro", "es", "Am o casă mare.", {"casa grande"}},
+        // Chained through a pivot: two pipelines.
+        {"it", "en", "Il gatto dorme sul divano della casa.", {"cat", "sleeps", "house"}},
+        {"sv", "en", "Jag har ett stort hus.", {"big house"}},
+        {"ro", "ca", "Am o casă mare.", {"casa gran"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const auto answer = body(translateUrl(c.text, c.source, c.target));
+        const auto took = std::chrono::steady_clock::now() - started;
+        const auto text = translatedTextLikeClient(answer);
+        for (const auto& word : c.words)
+            EXPECT_NE(text.find(word), std::string::npos) << c.source << "|" << c.target << ": " << answer;
+        // Both pipelines of a chain load their data on first use; a warm chain is far faster.
+        EXPECT_LT(took, std::chrono::seconds(20)) << c.source << "|" << c.target;
     }
 }
 

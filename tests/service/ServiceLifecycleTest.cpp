@@ -43,7 +43,7 @@ TEST(ServiceLifecycle, CommandLineHelpAndMistakes)
 {
     const auto help = ServiceProcess::runToEnd({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    for (const char* option : {"--port", "--listen", "--key", "--releases", "--help"})
+    for (const char* option : {"--port", "--listen", "--key", "--releases", "--engines", "--help"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},

@@ -22,7 +22,7 @@ TEST(ServiceOptions, ParsesEachOption)
         std::vector<std::string> args;
         bool ok;
         int port;
-        std::string address, key, releases;
+        std::string address, key, releases, engines = {};
     } cases[] = {
         {{"--port", "0"}, true, 0, "127.0.0.1", "", ""},
         {{"--port=9000"}, true, 9000, "127.0.0.1", "", ""},
@@ -30,6 +30,8 @@ TEST(ServiceOptions, ParsesEachOption)
         {{"--listen", "0.0.0.0", "--key", "k"}, true, 8765, "0.0.0.0", "k", ""},
         {{"--listen", "::1"}, true, 8765, "::1", "", ""},
         {{"--releases", "/srv/rel"}, true, 8765, "127.0.0.1", "", "/srv/rel"},
+        {{"--engines", "/home/u/.config/engines"}, true, 8765, "127.0.0.1", "", "", "/home/u/.config/engines"},
+        {{"--engines="}, false, 0, "", "", ""},
         {{"--listen", "0.0.0.0"}, false, 0, "", "", ""},
         {{"--listen", "192.0.2.1"}, false, 0, "", "", ""},
         {{"--port", "65536"}, false, 0, "", "", ""},
@@ -56,6 +58,7 @@ TEST(ServiceOptions, ParsesEachOption)
             EXPECT_EQ(options.listenAddress, c.address);
             EXPECT_EQ(options.key, c.key);
             EXPECT_EQ(options.releasesFolder, c.releases);
+            EXPECT_EQ(options.enginesFile, c.engines);
         }
     }
 }

@@ -302,13 +302,37 @@ TEST_F(TranslationWorkflowRun, BlanksAndSlashesAloneAskNothingAndSayNothingWasTr
 
 TEST_F(TranslationWorkflowRun, AnAnswerWithoutTranslationIsShownWithTheMessage)
 {
-    const std::string error = R"({"responseData":null,"responseDetails":"invalid translation language pair","responseStatus":400})";
-    translations["Hallo"] = ScriptedAnswer::text(error);
+    const auto message = juce::String::fromUTF8(TranslationWorkflow::notTranslatedMessageKey());
+    const auto noEngine = juce::String::fromUTF8(
+        "No offline engine for German \u2192 English. Choose an online engine in the settings file.");
+    struct Case
+    {
+        std::string answer;
+        juce::String shown;
+    };
+    const Case cases[] = {
+        // A JSON error: its details, never the JSON itself.
+        { R"({"responseData":null,"responseDetails":"invalid translation language pair","responseStatus":400})",
+          message + "invalid translation language pair" },
+        { R"({"responseData":null,"responseDetails":"No offline engine for German \u2192 English. Choose an online engine in the settings file.","responseStatus":400})",
+          message + noEngine },
+        { R"({"responseData":null,"responseDetails":null,"responseStatus":503})", message },
+        // Anything else as received: a proxy's page tells more than nothing.
+        { "Service Unavailable", message + "Service Unavailable" },
+        { R"({"responseData":)", message + R"({"responseData":)" },
+    };
     host.copyToClipboard = true;
-    translate("Hallo");
-    EXPECT_EQ(lastBubble().text, juce::String::fromUTF8(TranslationWorkflow::notTranslatedMessageKey()) + error);
-    EXPECT_FALSE(lastBubble().success);
-    EXPECT_TRUE(host.clipboardTexts.empty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        host.bubbles.clear();
+        translations["Hallo"] = ScriptedAnswer::text(c.answer);
+        translate("Hallo");
+        EXPECT_EQ(lastBubble().text, c.shown);
+        EXPECT_FALSE(lastBubble().text.contains("responseStatus"));
+        EXPECT_FALSE(lastBubble().success);
+        EXPECT_TRUE(host.clipboardTexts.empty());
+    }
 }
 
 TEST_F(TranslationWorkflowRun, LineBreaksOfTheSelectionComeBackInTheTranslation)
