@@ -5,31 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace polyglade
 {
-MappedFile::~MappedFile()
-{
-    close();
-}
-
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data(std::exchange(other.data, nullptr)), size(std::exchange(other.size, 0))
-{
-}
-
-MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
-{
-    if (this != &other)
-    {
-        close();
-        data = std::exchange(other.data, nullptr);
-        size = std::exchange(other.size, 0);
-    }
-    return *this;
-}
-
 bool MappedFile::open(const std::string& path)
 {
     close();
