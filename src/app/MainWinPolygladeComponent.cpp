@@ -261,10 +261,10 @@ juce::Point<int> MainWinPolygladeComponent::mousePosition() const
 }
 
 void MainWinPolygladeComponent::showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode,
-                                                bool success)
+                                                bool success, int resultLanguage)
 {
     if (bubble != nullptr)
-        bubble->showTranslation(x, y, text, detectedCode, success);
+        bubble->showTranslation(x, y, text, detectedCode, success, resultLanguage);
 }
 
 juce::String MainWinPolygladeComponent::toVisualOrder(const juce::String& logicalText)

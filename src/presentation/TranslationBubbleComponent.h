@@ -24,9 +24,11 @@ public:
     ~TranslationBubbleComponent() override;
 
     // Shows `text` beside the screen point (x, y), or at the remembered position. `detectedLanguage`
-    // is a service code or empty; `success` tells a translation (target language's font) from
-    // messages (interface language's font).
-    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedLanguage, bool success);
+    // is a service code or empty; `success` tells a translation (in the font of the language it
+    // is in) from messages (interface language's font). `resultLanguage` is the catalog position
+    // of the language the translation is in; outside the catalog, the configured target.
+    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedLanguage, bool success,
+                         int resultLanguage = -1);
 
     // Hides the bubble and reports it no longer visible.
     void closeBubble();
@@ -79,10 +81,11 @@ private:
     int labelHeight = 0;     // the label font's height, truncated
     float fontHeight = 17.0f; // nominal: the font height rules' figure
     juce::String textFontName;
+    juce::String resultFontName; // the font of the language the last translation is in
     juce::Image renderedSkin;
     juce::RectangleList<int> windowOutline;
 
-    juce::String targetLanguageName() const;
+    const CGoogleLangContainer* languageAt(int position) const;
     juce::String interfaceFontName() const;
     void placeAt(juce::Point<int> point);
     void setInterfaceFontFactor(const juce::String& fontName);
