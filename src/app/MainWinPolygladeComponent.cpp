@@ -1,4 +1,5 @@
 #include "app/MainWinPolygladeComponent.h"
+#include "app/MonitorAreas.h"
 #include "app/UpdateDialogsOnScreen.h"
 #include "app/WindowShape.h"
 #include "settingswindow/CTabbedComponent.h"
@@ -80,7 +81,9 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
                                                               bubbleShown = visible;
                                                               if (captureBackend != nullptr)
                                                                   captureBackend->escapeWanted(visible || isVisible());
-                                                          });
+                                                          },
+                                                          // JUCE's work area covers the panels on X11.
+                                                          polyglade::desktopMonitorAreas);
     trayArrow = std::make_unique<TrayArrow>();
 
     captureBackend = polyglade::createCaptureBackend();

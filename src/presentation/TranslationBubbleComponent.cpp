@@ -20,8 +20,9 @@ juce::Point<int> drawableSize(const ResourceImage& image, juce::Point<int> fallb
 }
 
 TranslationBubbleComponent::TranslationBubbleComponent(SettingsStore& store, const juce::Image& skinImage,
-                                                       VisibilityCallback bubbleVisibleChanged)
-    : settings(store), skin(skinImage), visibilityChanged(std::move(bubbleVisibleChanged))
+                                                       VisibilityCallback bubbleVisibleChanged, MonitorSource monitors)
+    : settings(store), skin(skinImage), visibilityChanged(std::move(bubbleVisibleChanged)),
+      monitorSource(std::move(monitors))
 {
     // The skin draws the bubble's edge and shadow; the framework's bubble brings its own
     // shadow effect and ignores the mouse, neither of which fits a window that is dragged.
@@ -247,7 +248,7 @@ void TranslationBubbleComponent::placeAt(juce::Point<int> point)
     int contentWidth = 0, contentHeight = 0;
     getContentSize(contentWidth, contentHeight);
     const auto size = bubbleSizeFor({ contentWidth, contentHeight });
-    const auto bounds = placeBubble(point, size, desktopMonitors());
+    const auto bounds = placeBubble(point, size, monitorSource ? monitorSource() : desktopMonitors());
 
     renderedSkin = renderBubbleSkin(skin, size.x, size.y);
     windowOutline = opaqueOutline(renderedSkin, 128);

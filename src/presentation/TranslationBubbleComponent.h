@@ -15,12 +15,16 @@ class TranslationBubbleComponent : public juce::BubbleComponent, public juce::Bu
 public:
     // Called with true when the bubble shows, false when it closes (the owner's bubbleVisible).
     using VisibilityCallback = std::function<void(bool visible)>;
+    // The monitors with their work areas, asked each time the bubble is placed.
+    using MonitorSource = std::function<std::vector<polyglade::MonitorArea>()>;
 
     // `settings` supplies the working copies, both catalogs and the settings file, and must
     // outlive the bubble. `skin` is the background picture trimmed to its opaque part
-    // (200 x 100). Puts the bubble on the desktop, hidden.
+    // (200 x 100). `monitors` tells where the bubble may go; without it, the desktop's
+    // monitors as JUCE reports them (on X11 they know nothing of panels). Puts the bubble on the
+    // desktop, hidden.
     TranslationBubbleComponent(polyglade::SettingsStore& settings, const juce::Image& skin,
-                               VisibilityCallback bubbleVisibleChanged = {});
+                               VisibilityCallback bubbleVisibleChanged = {}, MonitorSource monitors = {});
     ~TranslationBubbleComponent() override;
 
     // Shows `text` beside the screen point (x, y), or at the remembered position. `detectedLanguage`
@@ -63,6 +67,7 @@ private:
     polyglade::SettingsStore& settings;
     juce::Image skin;
     VisibilityCallback visibilityChanged;
+    MonitorSource monitorSource;
 
     juce::Point<int> lastMousePosition;
     juce::Point<int> savedPosition { -1, -1 };
