@@ -73,9 +73,12 @@ INTERFACE_KEYS = [
     "Übersetzung nur durch Auswahl",
     "Suche im Google Wörterbuch",
     "Einzelne Wörter im Google Wörterbuch suchen",
+    'Die Schnelltaste "%1" wird schon von einem anderen Programm verwendet. Auf der Seite "%2" können Sie eine andere wählen.',
+    "Unter Wayland funktioniert die Übersetzung nur in X11-Anwendungen.",
+    "Eine neue Version ist erhältlich:",
 ]
 
-KEY_COUNT = 135
+KEY_COUNT = 138
 
 # English name -> resource id of its translation file. German has none.
 RESOURCE_IDS = {
