@@ -1,4 +1,5 @@
 #include "app/MainWinPolygladeComponent.h"
+#include "app/MonitorAreas.h"
 #include "app/UpdateDialogsOnScreen.h"
 #include "app/WindowShape.h"
 #include "settingswindow/CTabbedComponent.h"
@@ -80,7 +81,9 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
                                                               bubbleShown = visible;
                                                               if (captureBackend != nullptr)
                                                                   captureBackend->escapeWanted(visible || isVisible());
-                                                          });
+                                                          },
+                                                          // JUCE's work area covers the panels on X11.
+                                                          polyglade::desktopMonitorAreas);
     trayArrow = std::make_unique<TrayArrow>();
 
     captureBackend = polyglade::createCaptureBackend();
@@ -261,10 +264,10 @@ juce::Point<int> MainWinPolygladeComponent::mousePosition() const
 }
 
 void MainWinPolygladeComponent::showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode,
-                                                bool success)
+                                                bool success, int resultLanguage)
 {
     if (bubble != nullptr)
-        bubble->showTranslation(x, y, text, detectedCode, success);
+        bubble->showTranslation(x, y, text, detectedCode, success, resultLanguage);
 }
 
 juce::String MainWinPolygladeComponent::toVisualOrder(const juce::String& logicalText)

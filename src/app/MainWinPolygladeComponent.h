@@ -123,7 +123,8 @@ public:
     void removeBusyCursor() override;
     void clearCapturePending() override { captureState.capturePending = false; }
     juce::Point<int> mousePosition() const override;
-    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success) override;
+    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success,
+                         int resultLanguage) override;
     juce::String toVisualOrder(const juce::String& logicalText) override;
     juce::String reorderSentencesForDisplay(const juce::String& visualText) override;
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "presentation/BubbleLayout.h"
 #include <juce_graphics/juce_graphics.h>
+#include <vector>
 
 namespace polyglade
 {
@@ -15,4 +17,9 @@ struct MonitorAreas
 // there, so it is the window manager's _NET_WORKAREA for the current desktop, cut to
 // the main monitor; without one, the whole area.
 MonitorAreas mainMonitorAreas();
+
+// Every monitor with its work area, for placing windows beside the pointer. Windows: JUCE's
+// displays. X11: each monitor cut to the window manager's _NET_WORKAREA for the current
+// desktop (where that leaves nothing of a monitor, the whole monitor); without one, whole.
+std::vector<MonitorArea> desktopMonitorAreas();
 }

@@ -20,8 +20,9 @@ juce::Point<int> drawableSize(const ResourceImage& image, juce::Point<int> fallb
 }
 
 TranslationBubbleComponent::TranslationBubbleComponent(SettingsStore& store, const juce::Image& skinImage,
-                                                       VisibilityCallback bubbleVisibleChanged)
-    : settings(store), skin(skinImage), visibilityChanged(std::move(bubbleVisibleChanged))
+                                                       VisibilityCallback bubbleVisibleChanged, MonitorSource monitors)
+    : settings(store), skin(skinImage), visibilityChanged(std::move(bubbleVisibleChanged)),
+      monitorSource(std::move(monitors))
 {
     // The skin draws the bubble's edge and shadow; the framework's bubble brings its own
     // shadow effect and ignores the mouse, neither of which fits a window that is dragged.
@@ -78,12 +79,14 @@ TranslationBubbleComponent::~TranslationBubbleComponent()
     closeButton.removeListener(this);
 }
 
-juce::String TranslationBubbleComponent::targetLanguageName() const
+const CGoogleLangContainer* TranslationBubbleComponent::languageAt(int position) const
 {
-    if (auto* catalog = settings.translationCatalog.get())
-        if (settings.targetLanguage >= 0 && settings.targetLanguage < catalog->getNumEntries())
-            return catalog->getEntry(settings.targetLanguage)->englishName;
-    return "English";
+    auto* catalog = settings.translationCatalog.get();
+    if (catalog == nullptr)
+        return nullptr;
+    if (position < 0 || position >= catalog->getNumEntries())
+        position = settings.targetLanguage;
+    return position >= 0 && position < catalog->getNumEntries() ? catalog->getEntry(position) : nullptr;
 }
 
 juce::String TranslationBubbleComponent::interfaceFontName() const
@@ -92,7 +95,7 @@ juce::String TranslationBubbleComponent::interfaceFontName() const
 }
 
 void TranslationBubbleComponent::showTranslation(int x, int y, const juce::String& text,
-                                                 const juce::String& detected, bool success)
+                                                 const juce::String& detected, bool success, int resultLanguage)
 {
     if (isVisible())
         setVisible(false);
@@ -100,10 +103,14 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
     detectedLanguage = detected;
     textLayout = {};
 
-    const auto targetFont = settings.translationCatalog != nullptr ? settings.translationCatalog->targetFont()
-                                                                   : interfaceFontName();
-    textFontName = success ? targetFont : interfaceFontName();
-    const auto textLanguage = success ? targetLanguageName() : settings.interfaceLanguage;
+    // After a swap the result is in the configured source language, not the target: its
+    // font, script and direction are the ones that fit.
+    const auto* language = languageAt(resultLanguage);
+    resultFontName = language != nullptr ? language->fontName
+                   : settings.translationCatalog != nullptr ? juce::String() : interfaceFontName();
+    textFontName = success ? resultFontName : interfaceFontName();
+    const auto textLanguage = success ? (language != nullptr ? language->englishName : juce::String("English"))
+                                      : settings.interfaceLanguage;
 
     // A scale factor that is not positive (a damaged settings file) would draw no text at all.
     auto scale = settings.translationFontScaleFactor;
@@ -113,7 +120,7 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
 
     auto& fonts = FontResolver::instance();
     const auto font = fonts.fontForText(textFontName, textLanguage, text, fontHeight, false);
-    const bool rightToLeft = settings.translationCatalog != nullptr && settings.translationCatalog->isTargetRightToLeft();
+    const bool rightToLeft = language != nullptr && isRightToLeftLanguageName(language->englishName);
     const auto justification = rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft;
     auto attributed = [&](const juce::String& content)
     {
@@ -123,7 +130,7 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
         fonts.appendWithFallback(result, content, font, fontHeight, textLanguage, juce::Colours::black);
         return result;
     };
-    // Translations into a right-to-left language, and the interface texts of a right-to-left
+    // Translations in a right-to-left language, and the interface texts of a right-to-left
     // interface, come in visual order: their lines are cut from the right (wrapRightToLeft).
     const bool visualOrder = success ? rightToLeft
                                      : settings.interfaceCatalog != nullptr && settings.interfaceCatalog->isInterfaceRightToLeft();
@@ -241,7 +248,7 @@ void TranslationBubbleComponent::placeAt(juce::Point<int> point)
     int contentWidth = 0, contentHeight = 0;
     getContentSize(contentWidth, contentHeight);
     const auto size = bubbleSizeFor({ contentWidth, contentHeight });
-    const auto bounds = placeBubble(point, size, desktopMonitors());
+    const auto bounds = placeBubble(point, size, monitorSource ? monitorSource() : desktopMonitors());
 
     renderedSkin = renderBubbleSkin(skin, size.x, size.y);
     windowOutline = opaqueOutline(renderedSkin, 128);
@@ -283,8 +290,7 @@ void TranslationBubbleComponent::paintContent(juce::Graphics& g, int width, int 
     auto block = juce::Rectangle<float>(textLayout.getWidth(), textLayout.getHeight()).withCentre(area.getCentre());
     block.setPosition(std::round(block.getX()), std::round(block.getY()));
 
-    setInterfaceFontFactor(settings.translationCatalog != nullptr ? settings.translationCatalog->targetFont()
-                                                                  : interfaceFontName());
+    setInterfaceFontFactor(resultFontName);
     textLayout.draw(g, block);
     setInterfaceFontFactor(interfaceFontName());
 }

@@ -15,18 +15,24 @@ class TranslationBubbleComponent : public juce::BubbleComponent, public juce::Bu
 public:
     // Called with true when the bubble shows, false when it closes (the owner's bubbleVisible).
     using VisibilityCallback = std::function<void(bool visible)>;
+    // The monitors with their work areas, asked each time the bubble is placed.
+    using MonitorSource = std::function<std::vector<polyglade::MonitorArea>()>;
 
     // `settings` supplies the working copies, both catalogs and the settings file, and must
     // outlive the bubble. `skin` is the background picture trimmed to its opaque part
-    // (200 x 100). Puts the bubble on the desktop, hidden.
+    // (200 x 100). `monitors` tells where the bubble may go; without it, the desktop's
+    // monitors as JUCE reports them (on X11 they know nothing of panels). Puts the bubble on the
+    // desktop, hidden.
     TranslationBubbleComponent(polyglade::SettingsStore& settings, const juce::Image& skin,
-                               VisibilityCallback bubbleVisibleChanged = {});
+                               VisibilityCallback bubbleVisibleChanged = {}, MonitorSource monitors = {});
     ~TranslationBubbleComponent() override;
 
     // Shows `text` beside the screen point (x, y), or at the remembered position. `detectedLanguage`
-    // is a service code or empty; `success` tells a translation (target language's font) from
-    // messages (interface language's font).
-    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedLanguage, bool success);
+    // is a service code or empty; `success` tells a translation (in the font of the language it
+    // is in) from messages (interface language's font). `resultLanguage` is the catalog position
+    // of the language the translation is in; outside the catalog, the configured target.
+    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedLanguage, bool success,
+                         int resultLanguage = -1);
 
     // Hides the bubble and reports it no longer visible.
     void closeBubble();
@@ -61,6 +67,7 @@ private:
     polyglade::SettingsStore& settings;
     juce::Image skin;
     VisibilityCallback visibilityChanged;
+    MonitorSource monitorSource;
 
     juce::Point<int> lastMousePosition;
     juce::Point<int> savedPosition { -1, -1 };
@@ -79,10 +86,11 @@ private:
     int labelHeight = 0;     // the label font's height, truncated
     float fontHeight = 17.0f; // nominal: the font height rules' figure
     juce::String textFontName;
+    juce::String resultFontName; // the font of the language the last translation is in
     juce::Image renderedSkin;
     juce::RectangleList<int> windowOutline;
 
-    juce::String targetLanguageName() const;
+    const CGoogleLangContainer* languageAt(int position) const;
     juce::String interfaceFontName() const;
     void placeAt(juce::Point<int> point);
     void setInterfaceFontFactor(const juce::String& fontName);

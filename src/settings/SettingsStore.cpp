@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ServiceDefaults.h"
+#include <algorithm>
+#include <cmath>
 
 namespace polyglade
 {
@@ -21,6 +23,18 @@ void removeStaleTemporaryFiles(const juce::File& settingsFile)
     auto pattern = settingsFile.getFileNameWithoutExtension() + "_temp*" + settingsFile.getFileExtension();
     for (auto& leftover : settingsFile.getParentDirectory().findChildFiles(juce::File::findFiles, false, pattern))
         leftover.deleteFile();
+}
+
+// The magnification control's range. A hand-edited file may hold anything: a huge factor
+// would ask for absurd font sizes and overflow the bubble's layout width.
+constexpr double smallestScaleFactor = 1.0, largestScaleFactor = 3.0;
+
+float readScaleFactor(const juce::PropertySet& settings)
+{
+    const double stored = settings.getDoubleValue(SettingsKeys::translationFontScaleFactor, 1.0);
+    if (std::isnan(stored))
+        return 1.0f;
+    return (float) std::clamp(stored, smallestScaleFactor, largestScaleFactor);
 }
 }
 
@@ -70,7 +84,7 @@ void SettingsStore::loadSettings()
     translationCatalog = std::make_unique<CGoogleLangCatalog>(settings, targetLanguage);
     translationCatalog->build();
 
-    translationFontScaleFactor = (float) settings.getDoubleValue(Keys::translationFontScaleFactor, 1.0);
+    translationFontScaleFactor = readScaleFactor(settings);
     showInfoAtStart = readFlag(settings, Keys::showInfoAtStart, true);
     useGoogleDictionary = readFlag(settings, Keys::useGoogleDictionary, true);
     copyTranslatedTextToClipboard = readFlag(settings, Keys::copyTranslatedTextToClipboard, false);

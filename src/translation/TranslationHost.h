@@ -58,7 +58,10 @@ public:
 
     // Presentation.
     virtual juce::Point<int> mousePosition() const = 0;
-    virtual void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success) = 0;
+    // `resultLanguage`: the position of the language the text is in (the run's target, which
+    // a swap may have exchanged for the source).
+    virtual void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success,
+                                 int resultLanguage) = 0;
     virtual juce::String toVisualOrder(const juce::String& logicalText) = 0;
     virtual juce::String reorderSentencesForDisplay(const juce::String& visualText) = 0;
 

@@ -180,7 +180,7 @@ void TranslationWorkflow::finish(TranslationRun& run)
         if (label.isNotEmpty())
             lastDetected = label;
         bubbleWindow = run.targetWindow;
-        host.showTranslation(mouse.x, mouse.y, result, label, run.success);
+        host.showTranslation(mouse.x, mouse.y, result, label, run.success, run.targetIndex);
     }
 
     // Nothing of the translation went to the clipboard: the user's content goes back.

@@ -1,3 +1,5 @@
+#include "presentation/RightToLeftText.h"
+#include "support/SystemFribidi.h"
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -78,7 +80,7 @@ const std::vector<ExpectedFile> expectedFiles {
     { "Yiddish", 179, "Yiddish", "Jiddisch", "Yiddish" },
 };
 
-constexpr int keyCount = 135;
+constexpr int keyCount = 138;
 const std::set<int> idsWithByteOrderMark { 173, 179, 180 };
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
@@ -198,6 +200,35 @@ TEST_P(TranslationFileTest, TranslatesTheTextsEveryInterfaceShows)
     for (auto* key : { "Automatisch", "Original in", "Ok", "Abbrechen", "Einstellungen" })
         EXPECT_TRUE(loaded.strings->translate(key, {}).trim().isNotEmpty()) << key;
     EXPECT_TRUE(loaded.strings->translate(utf8("Übernehmen"), {}).trim().isNotEmpty());
+}
+
+// Messages of the capture and the update, in the language itself rather than the German
+// fallback, with the markers the program fills in.
+TEST_P(TranslationFileTest, TranslatesTheCaptureAndUpdateMessages)
+{
+    const auto hotkeyTaken = utf8("Die Schnelltaste \"%1\" wird schon von einem anderen Programm verwendet. "
+                                  "Auf der Seite \"%2\" k\xc3\xb6nnen Sie eine andere w\xc3\xa4hlen.");
+    for (const auto& key : { hotkeyTaken, utf8("Unter Wayland funktioniert die \xc3\x9c" "bersetzung nur in X11-Anwendungen."),
+                             utf8("Eine neue Version ist erh\xc3\xa4ltlich:") })
+    {
+        const auto text = loaded.strings->translate(key, {});
+        EXPECT_TRUE(text.trim().isNotEmpty()) << key;
+        EXPECT_NE(text, key);
+    }
+    const auto text = loaded.strings->translate(hotkeyTaken, {});
+    for (auto* marker : { "%1", "%2" })
+        EXPECT_EQ(text.indexOf(marker), text.lastIndexOf(marker)) << marker << " once: " << text;
+    EXPECT_TRUE(text.contains("%1") && text.contains("%2")) << text;
+
+    // A right-to-left interface holds its texts in visual order, and the program fills the
+    // markers in after that: among Arabic letters a bare "%1" would turn into "1%".
+    if (polyglade::isRightToLeftLanguageName(GetParam().englishName))
+    {
+        polyglade::test::SystemFribidi fribidi;
+        ASSERT_TRUE(fribidi.loaded());
+        const auto visual = polyglade::toVisualOrder(text);
+        EXPECT_TRUE(visual.contains("%1") && visual.contains("%2")) << visual;
+    }
 }
 
 TEST_P(TranslationFileTest, EveryLineEndsWithCarriageReturnAndLineFeed)

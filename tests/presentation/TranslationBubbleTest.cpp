@@ -384,6 +384,40 @@ TEST_F(BubbleOnScreen, MessagesUseTheInterfaceFontAndRightToLeftTargetsAlignRigh
     EXPECT_FLOAT_EQ(bubble->getTextFontHeight(), 33.0f) << "mangal at 1.5";
 }
 
+TEST_F(BubbleOnScreen, TheLanguageTheResultIsInDecidesItsDirection)
+{
+    test::SystemFribidi fribidi;
+    ASSERT_TRUE(fribidi.loaded());
+    const int english = settings->translationCatalog->findCode("en");
+    const int hebrew = settings->translationCatalog->findCode("iw");
+    settings->sourceLanguage = english;
+    setTarget("iw");
+
+    // Hebrew selected: swapped, the result is English in logical order and wraps as such.
+    bubble->showTranslation(100, 100, "Hello world. How are you?", "", true, english);
+    EXPECT_EQ(bubble->getShownText().getText(), "Hello world. How are you?");
+    EXPECT_EQ(bubble->getShownText().getJustification(), juce::Justification::centredLeft);
+    const auto& layout = bubble->getTextLayout();
+    ASSERT_EQ(layout.getNumLines(), 1);
+    EXPECT_EQ(layout.getLine(0).stringRange, juce::Range<int>(0, 25));
+
+    // An English selection: the Hebrew result comes in visual order, every sentence on a
+    // line of its own, cut from the right.
+    const auto hebrewText = reorderSentencesForDisplay(toVisualOrder(utf8("שלום עולם. מה שלומך?")));
+    ASSERT_TRUE(hebrewText.isNotEmpty());
+    bubble->showTranslation(100, 100, hebrewText, "", true, hebrew);
+    EXPECT_EQ(bubble->getShownText().getJustification(), juce::Justification::centredRight);
+    EXPECT_EQ(bubble->getTextLayout().getNumLines(), 2);
+    EXPECT_EQ(bubble->getShownText().getText().removeCharacters(" \n"), hebrewText.removeCharacters(" \n"));
+
+    // And the other way round: an English target whose result is Hebrew after a swap.
+    settings->sourceLanguage = hebrew;
+    setTarget("en");
+    bubble->showTranslation(100, 100, hebrewText, "", true, hebrew);
+    EXPECT_EQ(bubble->getShownText().getJustification(), juce::Justification::centredRight);
+    EXPECT_EQ(bubble->getTextLayout().getNumLines(), 2);
+}
+
 TEST_F(BubbleOnScreen, PaintingLeavesTheInterfaceFontFactorOfTheInterfaceFont)
 {
     // The look's text drawing follows the target language's font while the bubble draws its

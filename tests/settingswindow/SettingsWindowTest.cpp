@@ -288,7 +288,7 @@ TEST(SettingsTabs, MagnificationStepsByQuartersAndStoresTheFactor)
     EXPECT_EQ(slider->getMaximum(), 300.0);
     EXPECT_EQ(slider->getInterval(), 25.0);
     EXPECT_EQ(slider->getValue(), 300.0) << "a stored factor beyond the range shows the maximum";
-    EXPECT_FLOAT_EQ(owner.settings->translationFontScaleFactor, 5.0f) << "and is kept until the user moves it";
+    EXPECT_FLOAT_EQ(owner.settings->translationFontScaleFactor, 3.0f) << "and is read as the maximum";
     EXPECT_EQ(slider->getTextFromValue(175.0), "175 % Magnification of the translation");
 
     slider->setValue(175.0, juce::sendNotificationSync);

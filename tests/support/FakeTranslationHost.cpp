@@ -24,9 +24,10 @@ bool FakeTranslationHost::isRightToLeftAt(int position) const
     return position == hebrew || position == arabic;
 }
 
-void FakeTranslationHost::showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success)
+void FakeTranslationHost::showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success,
+                                          int resultLanguage)
 {
-    bubbles.push_back({ x, y, text, detectedCode, success });
+    bubbles.push_back({ x, y, text, detectedCode, success, resultLanguage });
 }
 
 juce::String FakeTranslationHost::toVisualOrder(const juce::String& logicalText)

@@ -22,6 +22,7 @@ public:
         juce::String text;
         juce::String detectedCode;
         bool success = false;
+        int language = -1; // the position of the language the text is in
     };
 
     // Positions: 0 automatic, 1 de, 2 en, 3 fr, 4 iw (Hebrew), 5 ar (Arabic).
@@ -71,7 +72,8 @@ public:
     void removeBusyCursor() override { ++busyCursorRemovals; }
     void clearCapturePending() override { ++capturePendingClears; }
     juce::Point<int> mousePosition() const override { return { 100, 200 }; }
-    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success) override;
+    void showTranslation(int x, int y, const juce::String& text, const juce::String& detectedCode, bool success,
+                         int resultLanguage) override;
     juce::String toVisualOrder(const juce::String& logicalText) override;
     juce::String reorderSentencesForDisplay(const juce::String& visualText) override;
     void postToMessageThread(std::function<void()> task) override;

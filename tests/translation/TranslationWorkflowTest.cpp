@@ -406,6 +406,7 @@ TEST_F(TranslationWorkflowRun, ARightToLeftTargetIsShownInVisualOrderWithItsLine
     EXPECT_EQ(host.clipboardTexts, std::vector<juce::String> { hebrew });
     EXPECT_EQ(lastBubble().text, utf8(".\xD7\x91\xD7\x90.\xD7\x93\xD7\x92\r\n.\xD7\x95\xD7\x94 "));   // ".בא.דג\r\n.וה "
     EXPECT_EQ(lastBubble().detectedCode, "en");
+    EXPECT_EQ(lastBubble().language, Host::hebrew);
     EXPECT_EQ(requestsTo("/ajax/services/language/translate")[0].parameter("langpair"), "|iw");
 }
 
@@ -421,6 +422,8 @@ TEST_F(TranslationWorkflowRun, ASwapIntoALeftToRightLanguageRestoresBreaksInRead
     EXPECT_EQ(requestsTo("/ajax/services/language/translate")[0].parameter("langpair"), "iw|en");
     EXPECT_EQ(lastBubble().text, "Ab. Cd.\r\nEf.");
     EXPECT_EQ(lastBubble().detectedCode, "");
+    // The bubble lays the text out as the language it is in, not as the configured target.
+    EXPECT_EQ(lastBubble().language, Host::english);
     EXPECT_EQ(host.target, Host::hebrew);
 }
 

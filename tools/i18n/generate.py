@@ -13,9 +13,11 @@ translation empty or give two table languages the same name is reported and its 
 written; the run then ends with status 1.
 
   generate.py            write the files
-  generate.py --check    write nothing; fail when a file differs from what would be written
+  generate.py --check    write nothing; fail when a file differs from what would be written,
+                         or when the program translates a text that no file has
 """
 import os
+import re
 import sys
 
 from languages import ALL_LANGUAGES, TABLE_LANGUAGES
@@ -73,9 +75,12 @@ INTERFACE_KEYS = [
     "Übersetzung nur durch Auswahl",
     "Suche im Google Wörterbuch",
     "Einzelne Wörter im Google Wörterbuch suchen",
+    'Die Schnelltaste "%1" wird schon von einem anderen Programm verwendet. Auf der Seite "%2" können Sie eine andere wählen.',
+    "Unter Wayland funktioniert die Übersetzung nur in X11-Anwendungen.",
+    "Eine neue Version ist erhältlich:",
 ]
 
-KEY_COUNT = 135
+KEY_COUNT = 138
 
 # English name -> resource id of its translation file. German has none.
 RESOURCE_IDS = {
@@ -101,8 +106,51 @@ LANGUAGE_LINE = {"Chinese Traditional": "Traditional Chinese"}
 COUNTRIES = {"French": "fr be mc ch lu", "Korean": "ko"}
 
 
+# Texts the program passes through the interface translation that no file translates on
+# purpose: they read the same in every interface language.
+UNTRANSLATED = {
+    "Clipboard Chain konnte nicht initialisiert werden!",
+    "Retry",
+    "Continue",
+}
+
+# A call of juce::translate (or TRANS) whose text is written out in the call, possibly wrapped
+# in String::fromUTF8 or german() and split into adjacent literals.
+TRANSLATE_CALL = re.compile(
+    r'\b(?:translate|TRANS)\s*\(\s*(?:juce::String::fromUTF8\s*\(\s*|german\s*\(\s*)?((?:"(?:[^"\\\n]|\\.)*"\s*)+)')
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+ESCAPE = re.compile(rb'\\(x[0-9a-fA-F]+|.)')
+
+
 class SourceError(Exception):
     pass
+
+
+def literal_text(literals):
+    """The UTF-8 text of adjacent C++ string literals."""
+    data = b"".join(ESCAPE.sub(lambda m: bytes([int(m.group(1)[1:], 16)]) if m.group(1).startswith(b"x")
+                               else {b"n": b"\n", b"t": b"\t", b"r": b"\r"}.get(m.group(1), m.group(1)),
+                               part.encode("utf-8"))
+                    for part in LITERAL.findall(literals))
+    return data.decode("utf-8")
+
+
+def untranslated_program_texts():
+    """(file, text) for every text the program translates that is neither a key nor exempt."""
+    keys = set(INTERFACE_KEYS) | set(NAME_KEYS) | UNTRANSLATED
+    found = []
+    for folder, _dirs, files in os.walk(os.path.join(ROOT, "src")):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                code = f.read()
+            for call in TRANSLATE_CALL.finditer(code):
+                text = literal_text(call.group(1))
+                if text not in keys:
+                    found.append((os.path.relpath(path, ROOT), text))
+    return found
 
 
 def read_tsv(path, expected_keys):
@@ -253,9 +301,12 @@ def main(argv):
 
     for path in stale:
         print(f"{os.path.relpath(path, ROOT)} differs from its sources", file=sys.stderr)
+    missing = untranslated_program_texts() if check_only else []
+    for path, text in missing:
+        print(f"{path}: no translation file has {text!r}", file=sys.stderr)
     print(f"{len(outputs)} of {len(RESOURCE_IDS)} translation files "
           f"{'checked' if check_only else 'generated'}")
-    return 1 if failed or stale else 0
+    return 1 if failed or stale or missing else 0
 
 
 if __name__ == "__main__":

@@ -10,4 +10,12 @@ MonitorAreas mainMonitorAreas()
         return {};
     return { display->userArea, display->totalArea };
 }
+
+std::vector<MonitorArea> desktopMonitorAreas()
+{
+    std::vector<MonitorArea> monitors;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        monitors.push_back({ display.totalArea, display.userArea });
+    return monitors;
+}
 }
