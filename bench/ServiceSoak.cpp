@@ -350,7 +350,9 @@ struct RawCase
 std::vector<RawCase> rawCases()
 {
     return {
-        {"not HTTP", "GARBAGE \x01\x02\xff\r\n\r\n", true, "HTTP/1.1 400"},
+        // Not half-closed: the HTTP library closes a half-closed connection after a broken
+        // request line with the rest unread, which resets it, and the answer is lost.
+        {"not HTTP", "GARBAGE \x01\x02\xff\r\n\r\n", false, "HTTP/1.1 400"},
         {"request line cut off", "GET /ajax/services/language/detect?q=Hallo", true, ""},
         {"headers never end", "GET / HTTP/1.1\r\nHost: x\r\nX-A: b\r\n", true, ""},
         {"body shorter than its length",
@@ -856,6 +858,13 @@ int main(int argc, char** argv)
         printSnapshot("last sample of the soak", samples.back());
     }
     printSnapshot("end, after the final pass", atEnd);
+    std::printf("\nService RSS every 30 s of the soak (MB):");
+    for (size_t i = 0; i < samples.size(); i += 30)
+        std::printf(" %.1f", samples[i].serviceRssKb / 1024.0);
+    std::printf("\nStages' PSS every 30 s of the soak (MB):");
+    for (size_t i = 0; i < samples.size(); i += 30)
+        std::printf(" %.0f", samples[i].stagesPssKb / 1024.0);
+    std::printf("\n");
     std::printf("\nService alive at the end: %s%s; run took %.0f s\n", aliveAtEnd ? "yes" : "NO",
                 deadService ? " (it died during the soak)" : "", soakSeconds);
 
