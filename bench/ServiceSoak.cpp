@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +34,7 @@
 #include <vector>
 
 using polyglade::test::encodeLikeClient;
+using polyglade::test::readProcFile;
 using polyglade::test::ServiceProcess;
 
 namespace
@@ -385,7 +386,7 @@ std::string randomText(std::mt19937& random)
 // Process figures from /proc.
 long statusKb(pid_t pid, const char* field)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::istringstream status(readProcFile("/proc/" + std::to_string(pid) + "/status"));
     std::string line;
     const size_t length = std::strlen(field);
     while (std::getline(status, line))
@@ -396,7 +397,7 @@ long statusKb(pid_t pid, const char* field)
 
 long pssKb(pid_t pid)
 {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::istringstream rollup(readProcFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
     std::string line;
     while (std::getline(rollup, line))
         if (line.rfind("Pss:", 0) == 0)
@@ -419,15 +420,14 @@ int countEntries(const std::string& folder)
 
 char processState(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = text.rfind(')');
     return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
 }
 
 std::string commandOf(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::istringstream in(readProcFile("/proc/" + std::to_string(pid) + "/comm"));
     std::string name;
     std::getline(in, name);
     return name;
@@ -469,7 +469,7 @@ Snapshot snapshot(const ServiceProcess& service, Clock::time_point origin)
 
 std::string loadAverage()
 {
-    std::ifstream in("/proc/loadavg");
+    std::istringstream in(readProcFile("/proc/loadavg"));
     std::string a, b, c;
     in >> a >> b >> c;
     return a + " " + b + " " + c;
