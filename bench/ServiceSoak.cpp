@@ -665,6 +665,22 @@ int main(int argc, char** argv)
             // Half the clients keep their connection, half open one for every request.
             const bool keepAlive = c % 2 == 0;
             auto client = makeClient(port, keepAlive);
+            // The service closes a kept connection after 2 s without a request. A request sent
+            // on it just then finds it closed; HTTP clients (libcurl among them) send such a
+            // request again on a fresh connection, and so does this one, counting it apart.
+            auto lastAnswer = Clock::now();
+            const auto askWithRetry = [&](const Probe& p) {
+                const bool idle = keepAlive && Clock::now() - lastAnswer > std::chrono::milliseconds(1500);
+                Reply r = ask(*client, p);
+                if (!r.error.empty() && idle)
+                {
+                    ++tally.outcomes["kept connection closed by the service while idle; sent again"];
+                    client = makeClient(port, keepAlive);
+                    r = ask(*client, p);
+                }
+                lastAnswer = Clock::now();
+                return r;
+            };
             while (!stopping && Clock::now() < end && issued.fetch_add(1) < options.maxRequests)
             {
                 int roll = std::uniform_int_distribution<int>(0, totalWeight - 1)(random);
@@ -695,7 +711,7 @@ int main(int argc, char** argv)
                         {"en", "es"}, {"es", "en"}, {"es", "fr"}, {"fr", "es"}, {"fr", "en"}};
                     const auto& [from, into] = directions[random() % std::size(directions)];
                     p.target = translateTarget(randomText(random), from, into);
-                    const Reply r = ask(*client, p);
+                    const Reply r = askWithRetry(p);
                     // Any text of valid UTF-8 gets a translation; blanks alone are refused.
                     const bool fine = r.error.empty() && r.status == 200 &&
                                       r.body.find("\"translatedText\":\"") != std::string::npos;
@@ -709,7 +725,7 @@ int main(int argc, char** argv)
                 {
                     const auto& list = byFamily[static_cast<int>(family)];
                     const Probe& p = probes[list[random() % list.size()]];
-                    const Reply r = ask(*client, p);
+                    const Reply r = askWithRetry(p);
                     const bool same = r.error.empty() && r.status == p.status && r.body == p.answer;
                     if (p.stable)
                     {
@@ -858,12 +874,14 @@ int main(int argc, char** argv)
         printSnapshot("last sample of the soak", samples.back());
     }
     printSnapshot("end, after the final pass", atEnd);
-    std::printf("\nService RSS every 30 s of the soak (MB):");
-    for (size_t i = 0; i < samples.size(); i += 30)
-        std::printf(" %.1f", samples[i].serviceRssKb / 1024.0);
-    std::printf("\nStages' PSS every 30 s of the soak (MB):");
-    for (size_t i = 0; i < samples.size(); i += 30)
-        std::printf(" %.0f", samples[i].stagesPssKb / 1024.0);
+    std::printf("\nOver time (seconds since start: service RSS / stages' PSS, MB):");
+    double nextReport = 0;
+    for (const auto& s : samples)
+        if (s.atSeconds >= nextReport)
+        {
+            std::printf(" %.0f s: %.1f / %.0f;", s.atSeconds, s.serviceRssKb / 1024.0, s.stagesPssKb / 1024.0);
+            nextReport = s.atSeconds + 20;
+        }
     std::printf("\n");
     std::printf("\nService alive at the end: %s%s; run took %.0f s\n", aliveAtEnd ? "yes" : "NO",
                 deadService ? " (it died during the soak)" : "", soakSeconds);
