@@ -19,6 +19,36 @@ namespace
 {
 constexpr std::string_view reserved = "\\[]^$/@*#<>{}";
 
+// Apertium's lexical selection stage (lrx-proc) reads an escaped caret that no word follows
+// as the start of a word, and then swallows the NUL that ends the text: the pipeline hangs.
+// Carets are blanks to every stage anyway, so they travel as a private-use character the
+// text does not hold, which all stages pass through as a blank, and come back afterwards.
+std::string caretStandIn(std::string_view text)
+{
+    for (char32_t c = 0xE000; c <= 0xF8FF; ++c)
+    {
+        const std::string encoded = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                     static_cast<char>(0x80 | (c & 0x3F))};
+        if (text.find(encoded) == std::string_view::npos)
+            return encoded;
+    }
+    return {}; // a text holding the whole private-use area: its carets stay escaped
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (size_t found; (found = text.find(from, at)) != std::string_view::npos; at = found + from.size())
+    {
+        out.append(text.substr(at, found - at));
+        out.append(to);
+    }
+    out.append(text.substr(at));
+    return out;
+}
+
 void closeFd(int& fd)
 {
     if (fd >= 0)
@@ -325,7 +355,9 @@ ApertiumPipeline::Status ApertiumPipeline::translate(std::string_view text, Cloc
     if (!guard.try_lock_until(deadline))
         return Status::tooSlow;
     markUse();
-    const std::string request = escape(text) + "\n" + '\0';
+    const std::string standIn = text.find('^') == std::string_view::npos ? std::string() : caretStandIn(text);
+    const std::string request =
+        (standIn.empty() ? escape(text) : escape(replaceAll(text, "^", standIn))) + "\n" + '\0';
     std::string reply;
     Status status = Status::failed;
     for (int attempt = 0; attempt < 2; ++attempt)
@@ -340,6 +372,8 @@ ApertiumPipeline::Status ApertiumPipeline::translate(std::string_view text, Cloc
         {
             reply.pop_back();
             out = unescape(reply);
+            if (!standIn.empty())
+                out = replaceAll(out, standIn, "^");
             status = Status::ok;
             break;
         }

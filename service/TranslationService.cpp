@@ -182,10 +182,15 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     server->set_pre_routing_handler([this](const Request& request, Response& response) {
         if (keyAccepted(request))
             return Outcome::Unhandled;
+        // The key cannot be read from a query that cannot be decoded: such a request is
+        // refused for what is wrong with it, which is the same whoever sends it.
+        std::string queryError;
+        const bool readable = QueryString::parse(request.target, queryError).has_value();
+        const int status = readable ? 403 : 400;
         if (request.path == dictionaryPath)
-            sendPageError(response, 403, "This service needs a key.");
+            sendPageError(response, status, readable ? "This service needs a key." : queryError);
         else
-            sendJsonError(response, 403, "invalid or missing key");
+            sendJsonError(response, status, readable ? "invalid or missing key" : queryError);
         return Outcome::Handled;
     });
     server->Get("/ajax/services/language/detect",

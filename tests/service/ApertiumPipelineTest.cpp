@@ -160,6 +160,40 @@ TEST(ApertiumTranslator, InstalledPairsTranslateSentences)
     EXPECT_TRUE(translator.route("de", "en").empty()) << "no German pair in Debian";
 }
 
+// Apertium's lexical selection stage reads an escaped caret that no word follows as the
+// start of a word and swallows the end-of-text mark after it: such a text used to hang its
+// pipeline until the request's deadline, and every request behind it on that pipeline too.
+TEST(ApertiumTranslator, ACaretNoWordFollowsNeitherHangsThePipelineNorGetsLost)
+{
+    ApertiumTranslator translator;
+    ASSERT_FALSE(translator.route("en", "es").empty()) << "apertium-eng-spa is installed by the setup";
+    const struct
+    {
+        std::string source, target, text, translated;
+    } cases[] = {
+        {"en", "es", "a^", "Un^"},
+        {"en", "es", "house^  ", "Casa^  "},
+        {"en", "es", "^", "^"},
+        {"en", "es", "a^^", "Un^^"},
+        {"en", "es", "a^/", "Un^/"},
+        {"en", "es", "a^<", "Un^<"},
+        {"en", "es", "a^\\", "Un^\\"},
+        {"en", "es", "The house^ is big.", "La casa^ es grande."},
+        {"sv", "da", "Huset^\t", "Huset^\t"},
+        {"fr", "en", "maison^", "House^"}, // a chain: both hops
+        // The character the service hides carets behind, when the text has it itself.
+        {"en", "es", "a\xEE\x80\x80 ^", "Un\xEE\x80\x80 ^"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result =
+            translator.translate(c.source, c.target, c.text, std::chrono::steady_clock::now() + std::chrono::seconds(8));
+        EXPECT_EQ(result.outcome, SentenceEngine::Result::Outcome::translated) << c.text;
+        EXPECT_EQ(result.text, c.translated) << c.text;
+    }
+    EXPECT_EQ(translator.translate("en", "es", "The house is big."), "La casa es grande.");
+}
+
 TEST(ApertiumTranslator, MapsSerboCroatianAndNorwegianModesAndLeavesOutBrokenOnes)
 {
     test::TemporaryFolder folder;

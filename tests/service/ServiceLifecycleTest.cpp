@@ -100,6 +100,44 @@ TEST(ServiceLifecycle, AConfiguredKeyIsRequiredOnEveryTranslationRequest)
     EXPECT_EQ(version->body.rfind("v=" POLYGLADE_VERSION_STRING ",", 0), 0u);
 }
 
+// A keyed service used to call every query it could not decode a wrong key, also when the
+// key was right and another parameter was broken; nothing was served either way.
+TEST(ServiceLifecycle, AKeyedServiceNamesABrokenQueryAsSuchAndStillServesNothing)
+{
+    const std::string key = "test-key_0123456789";
+    ServiceProcess service({"--key", key});
+    ASSERT_TRUE(service.started());
+    const std::string broken = "{\"responseData\":null,\"responseDetails\":\"invalid percent-encoding in the "
+                               "query\",\"responseStatus\":400}";
+    const struct
+    {
+        std::string url;
+        std::string body; // "" for a dictionary page
+    } cases[] = {
+        {"/ajax/services/language/translate?q=a%ZZb&langpair=en%7Ces&key=" + key, broken},
+        {"/ajax/services/language/detect?q=abc%4&key=" + key, broken},
+        {"/ajax/services/language/detect?key=" + key + "&q=abc%4", broken},
+        // Without the key the answer is the same: it tells nothing about the key.
+        {"/ajax/services/language/detect?q=abc%4", broken},
+        {"/?%ZZ", broken},
+        {"/dictionary?langpair=de|en&q=Haus%G1&key=" + key, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = service.get(c.url);
+        ASSERT_TRUE(result) << c.url;
+        EXPECT_EQ(result->status, 400) << c.url;
+        if (!c.body.empty())
+            EXPECT_EQ(result->body, c.body) << c.url;
+        else
+        {
+            EXPECT_NE(result->body.find("invalid percent-encoding in the query"), std::string::npos) << result->body;
+            EXPECT_EQ(result->body.find("dct-elb"), std::string::npos);
+        }
+        EXPECT_EQ(result->body.find("polyglade-service " POLYGLADE_VERSION_STRING), std::string::npos) << c.url;
+    }
+}
+
 TEST(ServiceLifecycle, WithoutReleaseFolderTheServiceAnnouncesTheClientsOwnVersion)
 {
     ServiceProcess service;

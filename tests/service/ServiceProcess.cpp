@@ -148,8 +148,7 @@ std::vector<pid_t> ServiceProcess::childProcesses() const
         const pid_t candidate = std::atoi(entry->d_name);
         if (candidate <= 0)
             continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string content = readProcFile("/proc/" + std::string(entry->d_name) + "/stat");
         // pid (comm) state ppid ...; comm may hold spaces, so read after the last ')'.
         const size_t close = content.rfind(')');
         if (close == std::string::npos)
@@ -191,6 +190,20 @@ ServiceProcess::Outcome ServiceProcess::runToEnd(const std::vector<std::string>&
     close(fds[0]);
     outcome.exitStatus = waitWithTimeout(child, 1000);
     return outcome;
+}
+
+std::string readProcFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string content;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return n < 0 ? std::string() : content;
 }
 
 std::string encodeLikeClient(const std::string& utf8)

@@ -50,6 +50,11 @@ private:
     std::string firstLine;
 };
 
+// The whole of a small file under /proc, or "" when it cannot be read. A process that ends
+// while its file is read makes the read fail (ESRCH), which a std::ifstream reports by
+// throwing.
+std::string readProcFile(const std::string& path);
+
 // Percent-encoding as the client does it: letters and digits stay, every other byte of the
 // UTF-8 text becomes %XX.
 std::string encodeLikeClient(const std::string& utf8);
