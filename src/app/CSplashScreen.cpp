@@ -1,6 +1,6 @@
 #include "app/CSplashScreen.h"
-#include "app/ResourceImage.h"
-#include "app/WindowShape.h"
+#include "presentation/ResourceImage.h"
+#include "presentation/WindowShape.h"
 
 CSplashScreen::CSplashScreen()
 {

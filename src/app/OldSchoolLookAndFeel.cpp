@@ -1,6 +1,5 @@
 #include "app/OldSchoolLookAndFeel.h"
-#include "app/PlatformGlue.h"
-#include "app/ResourceImage.h"
+#include "presentation/CarriedFont.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
 
@@ -46,23 +45,6 @@ OldSchoolLookAndFeel::OldSchoolLookAndFeel()
     setInterfaceTypeface(interfaceTypeface);
 }
 
-void OldSchoolLookAndFeel::setInterfaceTypeface(const juce::String& name)
-{
-    interfaceTypeface = name;
-    setDefaultSansSerifTypefaceName(name);
-}
-
-juce::Typeface::Ptr OldSchoolLookAndFeel::carriedTypeface()
-{
-    static juce::Typeface::Ptr typeface = []
-    {
-        ResourceImage font(false, false, true);
-        return polyglade::loadResource(font, 131, "RCDATA") ? polyglade::makeCarriedTypeface(font.data, font.size)
-                                                             : juce::Typeface::Ptr();
-    }();
-    return typeface;
-}
-
 juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& font)
 {
     auto name = font.getTypefaceName();
@@ -75,7 +57,7 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& f
         return interfaceTypefaceFor(name, font.isBold());
 
     if (isCenturyGothic(name) && !installed(name))
-        if (auto carried = carriedTypeface())
+        if (auto carried = polyglade::CarriedFont::typeface())
             return carried;
 
     if (name != font.getTypefaceName())

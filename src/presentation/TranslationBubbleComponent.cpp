@@ -1,8 +1,8 @@
 #include "presentation/TranslationBubbleComponent.h"
-#include "app/OldSchoolLookAndFeel.h"
-#include "app/WindowShape.h"
+#include "presentation/WindowShape.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/ShapingLookAndFeel.h"
 #include <cmath>
 
 using namespace polyglade;
@@ -269,7 +269,7 @@ void TranslationBubbleComponent::paint(juce::Graphics& g)
 
 void TranslationBubbleComponent::setInterfaceFontFactor(const juce::String& fontName)
 {
-    if (auto* look = dynamic_cast<OldSchoolLookAndFeel*>(&getLookAndFeel()))
+    if (auto* look = dynamic_cast<ShapingLookAndFeel*>(&getLookAndFeel()))
         look->interfaceFontFactor = interfaceFontFactorFor(fontName);
 }
 

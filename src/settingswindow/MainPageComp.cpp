@@ -1,5 +1,5 @@
 #include "settingswindow/MainPageComp.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "settingswindow/InstructionText.h"
 #include "settingswindow/PageStyle.h"
 #include "presentation/RightToLeftText.h"
