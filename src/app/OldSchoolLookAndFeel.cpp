@@ -2,6 +2,7 @@
 #include "presentation/CarriedFont.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/TextShaper.h"
 
 namespace
 {
@@ -153,14 +154,15 @@ void OldSchoolLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButto
     const int textRight = rightToLeft ? (int) boxX - 2 : width - 2;
     g.setFont(toggleFont(juce::jmin(interfaceFontHeight, 0.85f * (float) height)));
     g.setColour(toggle.findColour(juce::ToggleButton::textColourId).withMultipliedAlpha(toggle.isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText(toggle.getButtonText(), textLeft, 4, juce::jmax(0, textRight - textLeft), height - 8,
-                     juce::Justification::centredLeft, 10, 0.7f);
+    polyglade::TextShaper::drawText(g, toggle.getButtonText(), g.getCurrentFont(),
+                                    juce::Rectangle<int>(textLeft, 4, juce::jmax(0, textRight - textLeft), height - 8).toFloat(),
+                                    juce::Justification::centredLeft, 10, 0.7f);
 }
 
 void OldSchoolLookAndFeel::fitToggleWidth(juce::ToggleButton& toggle) const
 {
     const int height = toggle.getHeight();
     const auto font = toggleFont(juce::jmin(0.8f * (float) height, interfaceFontHeight));
-    const int textWidth = (int) std::ceil(font.getStringWidthFloat(toggle.getButtonText()));
+    const int textWidth = (int) std::ceil(polyglade::TextShaper::width(toggle.getButtonText(), font));
     toggle.setSize(textWidth + juce::jmin(height, 24) + 8, height);
 }

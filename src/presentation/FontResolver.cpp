@@ -1,5 +1,7 @@
 #include "presentation/FontResolver.h"
 #include "presentation/CarriedFont.h"
+#include "presentation/EmboldenedTypeface.h"
+#include "presentation/FontFileData.h"
 #include <limits>
 
 namespace polyglade
@@ -73,48 +75,6 @@ private:
         glyph = glyphs.getFirst();
         return true;
     }
-};
-
-// A typeface drawn with thicker strokes, for a bold text where the family has no bold face.
-class EmboldenedTypeface : public juce::Typeface
-{
-public:
-    explicit EmboldenedTypeface(juce::Typeface::Ptr regular)
-        : juce::Typeface(regular->getName(), "Bold"), inner(std::move(regular))
-    {
-    }
-
-    float getAscent() const override { return inner->getAscent(); }
-    float getDescent() const override { return inner->getDescent(); }
-    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
-    // Thicker letters need a little more room each.
-    float getStringWidth(const juce::String& text) override
-    {
-        return inner->getStringWidth(text) + extraAdvance * (float) text.length();
-    }
-    void getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override
-    {
-        inner->getGlyphPositions(text, glyphs, offsets);
-        for (int i = 0; i < offsets.size(); ++i)
-            offsets.getReference(i) += extraAdvance * (float) i;
-    }
-    bool getOutlineForGlyph(int glyph, juce::Path& path) override
-    {
-        juce::Path regular;
-        if (!inner->getOutlineForGlyph(glyph, regular))
-            return false;
-        // The outline once more, a little to the right (outlines are normalised to a height of
-        // 1): both copies wind the same way, so together they fill every stem wider.
-        path = regular;
-        path.addPath(regular, juce::AffineTransform::translation(shift, 0.0f));
-        path.setUsingNonZeroWinding(true);
-        return true;
-    }
-
-private:
-    static constexpr float shift = 0.06f;
-    static constexpr float extraAdvance = 0.03f;
-    juce::Typeface::Ptr inner;
 };
 
 juce::Typeface::Ptr emboldened(juce::Typeface::Ptr regular)
@@ -246,7 +206,10 @@ juce::Typeface::Ptr FontResolver::familyTypeface(const juce::String& family, boo
             juce::MemoryMappedFile mapped(chosen->file, juce::MemoryMappedFile::readOnly);
             const auto bytes = extractCollectionFace(mapped.getData(), mapped.getSize(), chosen->index);
             if (!bytes.isEmpty())
+            {
                 typeface = juce::Typeface::createSystemTypefaceFor(bytes.getData(), bytes.getSize());
+                FontFileData::remember(typeface, bytes.getData(), bytes.getSize());
+            }
             if (typeface != nullptr && typeface->getName().isEmpty())
                 typeface = nullptr;
             if (bold && !chosenIsBold)
