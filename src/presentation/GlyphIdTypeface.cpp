@@ -34,6 +34,21 @@ GlyphIdTypeface::GlyphIdTypeface(juce::Typeface::Ptr original, HarfBuzzFont::Ptr
       thicker(embolden),
       extra(embolden ? EmboldenedTypeface::extraAdvance : 0.0f)
 {
+    hasLatinLetters = true;
+    for (auto p = juce::CharPointer_ASCII("BDEFPRTZOQacegmnopqrsuvwxyLC"); !p.isEmpty();)
+        if (font->glyphOf(p.getAndAdvance()) == 0)
+            hasLatinLetters = false;
+}
+
+juce::EdgeTable* GlyphIdTypeface::getEdgeTableForGlyph(int glyph, const juce::AffineTransform& transform, float fontHeight)
+{
+    juce::Path path;
+    if (!getOutlineForGlyph(glyph, path) || path.isEmpty())
+        return nullptr;
+    if (hasLatinLetters)
+        applyVerticalHintingTransform(fontHeight, path);
+    return new juce::EdgeTable(path.getBoundsTransformed(transform).getSmallestIntegerContainer().expanded(1, 0), path,
+                               transform);
 }
 
 void GlyphIdTypeface::getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets)

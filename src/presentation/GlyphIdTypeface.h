@@ -29,11 +29,15 @@ public:
     float getStringWidth(const juce::String& text) override { return wrapped->getStringWidth(text); }
     void getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override;
     bool getOutlineForGlyph(int glyph, juce::Path& path) override;
+    // JUCE lines small glyphs up with the heights of Latin letters; a font without them (Thai,
+    // Devanagari) would be squeezed by its missing-glyph box, marks pressed into their letters.
+    juce::EdgeTable* getEdgeTableForGlyph(int glyph, const juce::AffineTransform& transform, float fontHeight) override;
 
 private:
     juce::Typeface::Ptr wrapped;
     HarfBuzzFont::Ptr font;
     bool thicker = false;
     float extra = 0.0f;
+    bool hasLatinLetters = false;
 };
 }

@@ -191,6 +191,45 @@ TEST(Shaping, TheVowelSignIIsDrawnBeforeItsConsonant)
         << "the vowel sign's stem, taller than anything of the consonant, is at the left";
 }
 
+TEST(Shaping, SmallTextInAFontWithoutLatinLettersKeepsItsMarks)
+{
+    // JUCE lines small glyphs up with the heights of Latin letters; taken from a font that has
+    // none, they came from its missing-glyph box and wiped out the marks above the letters.
+    const auto text = utf8("สวัสดี วันนี้ ที่นี่");
+    for (const float height : { 17.0f, 20.0f, 24.0f })
+    {
+        const auto font = FontResolver::instance().fontFor("Angsana New", "Thai", height, false);
+        const ShapedText shaped(text, font);
+        auto ink = [](const juce::Image& image)
+        {
+            double sum = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    sum += image.getPixelAt(x, y).getAlpha();
+            return sum;
+        };
+        // Drawn through JUCE's glyph cache, and as the plain outlines.
+        const auto throughCache = drawn([&](juce::Graphics& g)
+        {
+            juce::GlyphArrangement glyphs;
+            shaped.addTo(glyphs, 5.0f, 60.0f);
+            glyphs.draw(g);
+        });
+        const auto outlines = drawn([&](juce::Graphics& g)
+        {
+            for (const auto& glyph : shaped.getGlyphs())
+            {
+                const auto& run = shaped.getRuns()[(size_t) glyph.run];
+                juce::Path path;
+                run.font.getTypefacePtr()->getOutlineForGlyph(glyph.id, path);
+                g.fillPath(path, juce::AffineTransform::scale(run.font.getHeight())
+                                     .translated(5.0f + glyph.pen + glyph.xOffset, 60.0f + glyph.yOffset));
+            }
+        });
+        EXPECT_NEAR(ink(throughCache) / ink(outlines), 1.0, 0.1) << "at " << height;
+    }
+}
+
 TEST(Shaping, LinesBreakAtSpacesByShapedWidthAndKeepLineBreaks)
 {
     const auto font = FontResolver::instance().fontFor("Mangal", "Hindi", 20.0f, false);
