@@ -97,16 +97,25 @@ int main(int argc, char** argv)
     {
         const auto text = repeatedTo(c.sentence, 1500);
         const auto font = FontResolver::instance().fontFor(c.font, c.language, c.height, false);
-        juce::AttributedString attributed;
-        attributed.setWordWrap(juce::AttributedString::byWord);
-        attributed.setJustification(juce::Justification::centredLeft);
-        FontResolver::instance().appendWithFallback(attributed, text, font, c.height, c.language, juce::Colours::black);
-
-        const double unshapedCold = bubbleOnce(attributed, unshapedLayout);
-        const double shapedCold = bubbleOnce(attributed, TextShaper::layout);
-        std::vector<double> unshaped, shaped;
-        for (int i = 0; i < runs; ++i)
+        // Every run a text of its own (the same one turned round by a few characters), as every
+        // translation is: nothing is reused but fonts and glyph outlines.
+        auto bubbleText = [&](int turn)
         {
+            const auto turned = text.substring(turn) + text.substring(0, turn);
+            juce::AttributedString attributed;
+            attributed.setWordWrap(juce::AttributedString::byWord);
+            attributed.setJustification(juce::Justification::centredLeft);
+            FontResolver::instance().appendWithFallback(attributed, turned, font, c.height, c.language,
+                                                        juce::Colours::black);
+            return attributed;
+        };
+
+        const double unshapedCold = bubbleOnce(bubbleText(0), unshapedLayout);
+        const double shapedCold = bubbleOnce(bubbleText(0), TextShaper::layout);
+        std::vector<double> unshaped, shaped;
+        for (int i = 1; i <= runs; ++i)
+        {
+            const auto attributed = bubbleText(i * 7);
             unshaped.push_back(bubbleOnce(attributed, unshapedLayout));
             shaped.push_back(bubbleOnce(attributed, TextShaper::layout));
         }

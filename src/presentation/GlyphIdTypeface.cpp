@@ -62,17 +62,25 @@ void GlyphIdTypeface::getGlyphPositions(const juce::String& text, juce::Array<in
 
 bool GlyphIdTypeface::getOutlineForGlyph(int glyph, juce::Path& path)
 {
+    {
+        std::lock_guard<std::mutex> guard(outlinesLock);
+        if (auto found = outlines.find(glyph); found != outlines.end())
+        {
+            path = found->second;
+            return true;
+        }
+    }
     juce::Path regular;
     if (!font->outline(glyph, regular))
         return false;
-    if (!thicker)
-    {
-        path = regular;
-        return true;
-    }
     path = regular;
-    path.addPath(regular, juce::AffineTransform::translation(EmboldenedTypeface::shift, 0.0f));
-    path.setUsingNonZeroWinding(true);
+    if (thicker)
+    {
+        path.addPath(regular, juce::AffineTransform::translation(EmboldenedTypeface::shift, 0.0f));
+        path.setUsingNonZeroWinding(true);
+    }
+    std::lock_guard<std::mutex> guard(outlinesLock);
+    outlines.emplace(glyph, path);
     return true;
 }
 }

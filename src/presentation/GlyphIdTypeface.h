@@ -1,6 +1,8 @@
 #pragma once
 #include "presentation/HarfBuzzFont.h"
 #include <juce_graphics/juce_graphics.h>
+#include <mutex>
+#include <unordered_map>
 
 namespace polyglade
 {
@@ -39,5 +41,9 @@ private:
     bool thicker = false;
     float extra = 0.0f;
     bool hasLatinLetters = false;
+    // Outlines once made, as JUCE's own typefaces keep them: the glyph cache asks again for
+    // every size and whenever it has dropped a glyph.
+    std::mutex outlinesLock;
+    std::unordered_map<int, juce::Path> outlines;
 };
 }

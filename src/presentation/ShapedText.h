@@ -40,6 +40,7 @@ public:
     ShapedText(const juce::AttributedString& text, juce::Range<int> range);
 
     const juce::String& getText() const { return text; }
+    const std::vector<juce::juce_wchar>& getCharacters() const { return characters; }
     const std::vector<Run>& getRuns() const { return runs; }
     const std::vector<Glyph>& getGlyphs() const { return glyphs; }
 

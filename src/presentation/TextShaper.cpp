@@ -8,6 +8,36 @@ bool isSpace(juce::juce_wchar c)
 {
     return c == ' ' || c == '\t';
 }
+
+// Chinese and Japanese write no spaces: a line may end after any of their characters.
+bool breaksBetween(juce::juce_wchar c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)
+        || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// What decides a text's shaping: its characters and each attribute's range, typeface, size
+// and colour.
+juce::String shapingKey(const juce::AttributedString& text)
+{
+    juce::String key = text.getText();
+    for (int i = 0; i < text.getNumAttributes(); ++i)
+    {
+        const auto& a = text.getAttribute(i);
+        key << "\x01" << a.range.getStart() << ":" << a.range.getEnd() << ":"
+            << juce::String::toHexString((juce::pointer_sized_int) a.font.getTypefacePtr().get()) << ":"
+            << a.font.getHeight() << ":" << a.font.getHorizontalScale() << ":" << (int) a.colour.getARGB();
+    }
+    return key;
+}
+
+// The paragraphs of the text last laid out: line balancing lays one text out at many widths,
+// and shaping it again for each would cost more than all the rest.
+struct LastShaped
+{
+    juce::String key;
+    std::vector<std::pair<juce::Range<int>, std::shared_ptr<const ShapedText>>> paragraphs;
+};
 }
 
 juce::TextLayout TextShaper::layout(const juce::AttributedString& text, float maxWidth)
@@ -19,9 +49,28 @@ juce::TextLayout TextShaper::layout(const juce::AttributedString& text, float ma
     result.createLayout(empty, maxWidth);
 
     const auto justification = text.getJustification();
-    const auto& all = text.getText();
-    const int length = all.length();
+    // juce::String indexes UTF-8 from its start: the characters once, as code points.
+    std::vector<juce::juce_wchar> all;
+    for (auto p = text.getText().getCharPointer(); !p.isEmpty();)
+        all.push_back(p.getAndAdvance());
+    const int length = (int) all.size();
     float y = 0.0f;
+
+    thread_local LastShaped last;
+    const auto key = shapingKey(text);
+    if (key != last.key)
+    {
+        last.key = key;
+        last.paragraphs.clear();
+    }
+    auto shapedParagraph = [&](juce::Range<int> range) -> const ShapedText&
+    {
+        for (const auto& [known, shaped] : last.paragraphs)
+            if (known == range)
+                return *shaped;
+        last.paragraphs.emplace_back(range, std::make_shared<const ShapedText>(text, range));
+        return *last.paragraphs.back().second;
+    };
 
     auto addLine = [&](const ShapedText& shaped, juce::Range<int> paragraph, juce::Range<int> lineRange)
     {
@@ -37,7 +86,7 @@ juce::TextLayout TextShaper::layout(const juce::AttributedString& text, float ma
                                                               height - ascent, 0.0f, 1);
         // Trailing spaces are left out, so that line lengths compare the visible text.
         auto visible = lineRange - paragraph.getStart();
-        while (visible.getLength() > 0 && isSpace(shaped.getText()[visible.getEnd() - 1]))
+        while (visible.getLength() > 0 && isSpace(shaped.getCharacters()[(size_t) visible.getEnd() - 1]))
             visible.setEnd(visible.getEnd() - 1);
         shaped.addTo(*line, visible, x);
         if (line->runs.isEmpty())
@@ -55,13 +104,13 @@ juce::TextLayout TextShaper::layout(const juce::AttributedString& text, float ma
     while (paragraphStart <= length)
     {
         int paragraphEnd = paragraphStart;
-        while (paragraphEnd < length && all[paragraphEnd] != '\n')
+        while (paragraphEnd < length && all[(size_t) paragraphEnd] != '\n')
             ++paragraphEnd;
         const juce::Range<int> paragraph(paragraphStart, paragraphEnd);
         int lineEnd = paragraphEnd;
-        if (paragraphEnd > paragraphStart && all[paragraphEnd - 1] == '\r')
+        if (paragraphEnd > paragraphStart && all[(size_t) paragraphEnd - 1] == '\r')
             lineEnd = paragraphEnd - 1;
-        const ShapedText shaped(text, { paragraphStart, lineEnd });
+        const ShapedText& shaped = shapedParagraph({ paragraphStart, lineEnd });
         const int end = lineEnd - paragraphStart;
 
         // Greedy breaking at spaces by shaped widths.
@@ -70,10 +119,11 @@ juce::TextLayout TextShaper::layout(const juce::AttributedString& text, float ma
         while (position < end || !any)
         {
             int wordEnd = position;
-            while (wordEnd < end && !isSpace(all[paragraphStart + wordEnd]))
+            while (wordEnd < end && !isSpace(all[(size_t) (paragraphStart + wordEnd)])
+                   && !(wordEnd > position && breaksBetween(all[(size_t) (paragraphStart + wordEnd - 1)])))
                 ++wordEnd;
             int spaceEnd = wordEnd;
-            while (spaceEnd < end && isSpace(all[paragraphStart + spaceEnd]))
+            while (spaceEnd < end && isSpace(all[(size_t) (paragraphStart + spaceEnd)]))
                 ++spaceEnd;
             if (position > lineStart && shaped.visibleWidthOf({ lineStart, wordEnd }) > maxWidth)
             {
