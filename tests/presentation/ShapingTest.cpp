@@ -251,6 +251,14 @@ TEST(Shaping, LinesBreakAtSpacesByShapedWidthAndKeepLineBreaks)
     // A word wider than the width gets a line of its own.
     EXPECT_EQ(TextShaper::layout(text, wordWidth / 2.0f).getNumLines(), 4);
 
+    // Japanese writes no spaces: lines end between its characters.
+    const auto japaneseFont = FontResolver::instance().fontFor("MS Gothic", "Japanese", 20.0f, false);
+    juce::AttributedString japanese;
+    japanese.append(utf8("おはようございます今日はとても良い天気ですね散歩に行きましょう"), japaneseFont);
+    const auto wrapped = TextShaper::layout(japanese, 200.0f);
+    EXPECT_GT(wrapped.getNumLines(), 1);
+    EXPECT_LE(wrapped.getWidth(), 200.0f);
+
     // Right alignment puts every line's end at the same place.
     text.setJustification(juce::Justification::centredRight);
     const auto right = TextShaper::layout(text, 2.0f * wordWidth + spaceWidth + 1.0f);
