@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows (i686 MinGW-w64) libraries that Debian does not ship for MinGW,
 # from Debian's own source packages: libpng and libjpeg-turbo (static, for JUCE's image
-# loaders), GNU FriBidi and curl (DLLs that the program carries), and libsodium (static,
-# for the signature check of downloaded updates). zlib comes from libz-mingw-w64-dev.
+# loaders), GNU FriBidi and curl (DLLs that the program carries), libsodium (static,
+# for the signature check of downloaded updates) and HarfBuzz (static, text shaping; only
+# the library, without glib, cairo, ICU or FreeType). zlib comes from libz-mingw-w64-dev.
 #
 # The result goes to a cache folder outside the source tree, keyed by the versions and
 # by this script's revision, so that every clone and every build folder shares it. A
@@ -20,6 +21,7 @@ curl_version="7.88.1-10+deb12u15"
 # Added to a finished prefix on its own (marker file below), so that prefixes built before
 # it came need not be rebuilt whole.
 sodium_version="1.0.18-1+deb12u1"
+harfbuzz_version="6.0.0+dfsg-3"
 
 exec 3>&1 1>&2
 
@@ -30,7 +32,8 @@ key="r${revision}-png${png_version}-jpeg${jpeg_version#*:}-fribidi${fribidi_vers
 prefix="$cache/$key"
 
 sodium_marker="$prefix/.sodium-$sodium_version"
-if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ]; then
+harfbuzz_marker="$prefix/.harfbuzz-$harfbuzz_version"
+if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ] && [ -f "$harfbuzz_marker" ]; then
   echo "$prefix" >&3
   exit 0
 fi
@@ -39,7 +42,7 @@ mkdir -p "$cache"
 # Two builds starting at once (two clones, or two configurations) build the prefix once.
 exec 4>"$cache/$key.lock"
 flock 4
-if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ]; then
+if [ -f "$prefix/.complete" ] && [ -f "$sodium_marker" ] && [ -f "$harfbuzz_marker" ]; then
   echo "$prefix" >&3
   exit 0
 fi
@@ -105,8 +108,34 @@ build_sodium() {
   echo "build-win-deps: libsodium built in $(( $(date +%s) - t )) s"
 }
 
+# Debian's HarfBuzz: its one-file build (src/harfbuzz.cc) compiled with MinGW into a static
+# library; with no optional dependency it uses its own Unicode tables. No tests, no tools.
+build_harfbuzz() {
+  local t=$(date +%s) hwork="$cache/$key.harfbuzz-work"
+  rm -rf "$hwork"
+  mkdir -p "$hwork/src"
+  (
+    cd "$hwork/src"
+    work="$hwork"
+    fetch harfbuzz "$harfbuzz_version"
+    cd harfbuzz
+    $host-g++-posix -std=c++11 -O2 -fno-exceptions -fno-rtti -fno-threadsafe-statics -DHB_NO_MMAP \
+      -c src/harfbuzz.cc -o "$hwork/harfbuzz.o" >"$hwork/build.log" 2>&1 \
+      || { tail -30 "$hwork/build.log"; echo "build-win-deps: harfbuzz: build failed"; exit 1; }
+    mkdir -p "$prefix/lib" "$prefix/include/harfbuzz"
+    rm -f "$prefix/lib/libharfbuzz.a"
+    $host-ar rcs "$prefix/lib/libharfbuzz.a" "$hwork/harfbuzz.o"
+    cp src/hb.h src/hb-*.h "$prefix/include/harfbuzz/"
+  ) || exit 1
+  rm -rf "$hwork"
+  echo "harfbuzz $harfbuzz_version" >>"$prefix/VERSIONS"
+  touch "$harfbuzz_marker"
+  echo "build-win-deps: harfbuzz built in $(( $(date +%s) - t )) s"
+}
+
 if [ -f "$prefix/.complete" ]; then
-  build_sodium
+  [ -f "$sodium_marker" ] || build_sodium
+  [ -f "$harfbuzz_marker" ] || build_harfbuzz
   echo "$prefix" >&3
   exit 0
 fi
@@ -194,5 +223,6 @@ printf '%s\n' "libpng1.6 $png_version" "libjpeg-turbo $jpeg_version" \
 rm -rf "$work"
 touch "$prefix/.complete"
 build_sodium
+build_harfbuzz
 echo "build-win-deps: built $prefix in $(( $(date +%s) - start )) s"
 echo "$prefix" >&3

@@ -1,6 +1,7 @@
 #include "app/CSplashScreen.h"
-#include "app/ResourceImage.h"
-#include "app/WindowShape.h"
+#include "presentation/TextShaper.h"
+#include "presentation/ResourceImage.h"
+#include "presentation/WindowShape.h"
 
 CSplashScreen::CSplashScreen()
 {
@@ -52,10 +53,13 @@ void CSplashScreen::paint(juce::Graphics& g)
     if (caption.isNotEmpty())
     {
         const juce::Font font((float) captionHeight);
-        g.setFont(font);
         g.setColour(juce::Colours::black);
-        const int textWidth = font.getStringWidth(caption);
-        g.drawSingleLineText(caption, getWidth() / 2 - textWidth / 2, getHeight() - captionBaselineFromBottom);
+        const float textWidth = polyglade::TextShaper::width(caption, font);
+        const float baseline = (float) (getHeight() - captionBaselineFromBottom);
+        polyglade::TextShaper::drawText(g, caption, font,
+                                        { (float) getWidth() / 2.0f - textWidth / 2.0f, baseline - font.getAscent(),
+                                          textWidth + 1.0f, font.getHeight() },
+                                        juce::Justification::centredLeft);
     }
 }
 

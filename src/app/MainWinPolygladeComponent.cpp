@@ -1,7 +1,8 @@
 #include "app/MainWinPolygladeComponent.h"
 #include "app/MonitorAreas.h"
 #include "app/UpdateDialogsOnScreen.h"
-#include "app/WindowShape.h"
+#include "presentation/WindowShape.h"
+#include "presentation/CarriedFont.h"
 #include "settingswindow/CTabbedComponent.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdaterLaunch.h"
@@ -67,7 +68,7 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
     const auto typeface = settings->interfaceCatalog->interfaceFont();
     // The carried font stands in for "Century Gothic" where that is not installed; it is
     // registered here, once, for the life of the process.
-    OldSchoolLookAndFeel::carriedTypeface();
+    polyglade::CarriedFont::typeface();
     lookAndFeel.interfaceLanguage = settings->interfaceLanguage;
     lookAndFeel.setInterfaceTypeface(typeface);
     lookAndFeel.interfaceFontHeight = polyglade::fontHeightFor(settings->interfaceLanguage, typeface, false, 1.0f);

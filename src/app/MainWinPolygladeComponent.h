@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/LibraryLoader.h"
 #include "app/OldSchoolLookAndFeel.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "app/TaskbarComponent.h"
 #include "app/TrayArrow.h"
 #include "capture/CCheckHookThread.h"

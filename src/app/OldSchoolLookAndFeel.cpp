@@ -1,8 +1,8 @@
 #include "app/OldSchoolLookAndFeel.h"
-#include "app/PlatformGlue.h"
-#include "app/ResourceImage.h"
+#include "presentation/CarriedFont.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/TextShaper.h"
 
 namespace
 {
@@ -46,23 +46,6 @@ OldSchoolLookAndFeel::OldSchoolLookAndFeel()
     setInterfaceTypeface(interfaceTypeface);
 }
 
-void OldSchoolLookAndFeel::setInterfaceTypeface(const juce::String& name)
-{
-    interfaceTypeface = name;
-    setDefaultSansSerifTypefaceName(name);
-}
-
-juce::Typeface::Ptr OldSchoolLookAndFeel::carriedTypeface()
-{
-    static juce::Typeface::Ptr typeface = []
-    {
-        ResourceImage font(false, false, true);
-        return polyglade::loadResource(font, 131, "RCDATA") ? polyglade::makeCarriedTypeface(font.data, font.size)
-                                                             : juce::Typeface::Ptr();
-    }();
-    return typeface;
-}
-
 juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& font)
 {
     auto name = font.getTypefaceName();
@@ -75,7 +58,7 @@ juce::Typeface::Ptr OldSchoolLookAndFeel::getTypefaceForFont(const juce::Font& f
         return interfaceTypefaceFor(name, font.isBold());
 
     if (isCenturyGothic(name) && !installed(name))
-        if (auto carried = carriedTypeface())
+        if (auto carried = polyglade::CarriedFont::typeface())
             return carried;
 
     if (name != font.getTypefaceName())
@@ -171,14 +154,15 @@ void OldSchoolLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButto
     const int textRight = rightToLeft ? (int) boxX - 2 : width - 2;
     g.setFont(toggleFont(juce::jmin(interfaceFontHeight, 0.85f * (float) height)));
     g.setColour(toggle.findColour(juce::ToggleButton::textColourId).withMultipliedAlpha(toggle.isEnabled() ? 1.0f : 0.5f));
-    g.drawFittedText(toggle.getButtonText(), textLeft, 4, juce::jmax(0, textRight - textLeft), height - 8,
-                     juce::Justification::centredLeft, 10, 0.7f);
+    polyglade::TextShaper::drawText(g, toggle.getButtonText(), g.getCurrentFont(),
+                                    juce::Rectangle<int>(textLeft, 4, juce::jmax(0, textRight - textLeft), height - 8).toFloat(),
+                                    juce::Justification::centredLeft, 10, 0.7f);
 }
 
 void OldSchoolLookAndFeel::fitToggleWidth(juce::ToggleButton& toggle) const
 {
     const int height = toggle.getHeight();
     const auto font = toggleFont(juce::jmin(0.8f * (float) height, interfaceFontHeight));
-    const int textWidth = (int) std::ceil(font.getStringWidthFloat(toggle.getButtonText()));
+    const int textWidth = (int) std::ceil(polyglade::TextShaper::width(toggle.getButtonText(), font));
     toggle.setSize(textWidth + juce::jmin(height, 24) + 8, height);
 }

@@ -1,24 +1,13 @@
 #pragma once
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "presentation/ShapingLookAndFeel.h"
 #include <map>
 
-// The program's look: flat controls in the colours of the artwork, and three values the
-// text drawing reads: the interface font height, the interface font factor (a size
-// correction for fonts that draw small or large) and the interface typeface, which is
-// also the default sans-serif and serif typeface name.
-class OldSchoolLookAndFeel : public juce::LookAndFeel_V4
+// The program's look: flat controls in the colours of the artwork; text as the shaping
+// look draws it.
+class OldSchoolLookAndFeel : public polyglade::ShapingLookAndFeel
 {
 public:
     OldSchoolLookAndFeel();
-
-    float interfaceFontHeight = 17.0f;
-    float interfaceFontFactor = 1.0f;
-    juce::String interfaceTypeface = "Century Gothic";
-    // English name of the interface language: fonts are resolved to a face that holds its
-    // letters. Empty: fonts are taken as named.
-    juce::String interfaceLanguage;
-
-    void setInterfaceTypeface(const juce::String& name);
 
     // "Century Gothic" is not free to ship: where it is not installed, the program's own
     // font (TeX Gyre Adventor, carried as RCDATA 131) stands in for it.
@@ -29,9 +18,6 @@ public:
     juce::Typeface::Ptr interfaceTypefaceFor(const juce::String& name, bool bold);
     // The interface typeface for a font height of the height rules.
     juce::Font interfaceFont(float nominalHeight);
-
-    // The typeface made from the carried font, or null when the resource is missing.
-    static juce::Typeface::Ptr carriedTypeface();
 
     juce::Font getLabelFont(juce::Label&) override;
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;

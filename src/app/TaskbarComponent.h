@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 #include <juce_gui_extra/juce_gui_extra.h>
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 
 #if JUCE_LINUX || JUCE_BSD
 namespace polyglade

@@ -1,7 +1,7 @@
 #pragma once
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "app/CSplashScreen.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 
 namespace polyglade
 {

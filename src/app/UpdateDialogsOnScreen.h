@@ -1,6 +1,6 @@
 #pragma once
 #include "app/CSplashScreen.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "update/UpdateCheck.h"
 
 // The update check's windows: the update window (PNG 133 with its caption) and the

@@ -1,34 +1,16 @@
 #include "presentation/FontResolver.h"
-#include "app/OldSchoolLookAndFeel.h"
-#include <cstring>
+#include "presentation/CarriedFont.h"
+#include "presentation/EmboldenedTypeface.h"
+#include "presentation/FontFileData.h"
 #include <limits>
 
 namespace polyglade
 {
 namespace
 {
-juce::String utf8(const char* text)
-{
-    return juce::String::fromUTF8(text);
-}
-
 bool within(juce::juce_wchar c, juce::juce_wchar first, juce::juce_wchar last)
 {
     return c >= first && c <= last;
-}
-
-bool isChineseCharacterOrPunctuation(juce::juce_wchar c)
-{
-    return within(c, 0x2E80, 0x2FDF) || within(c, 0x3000, 0x303F) || within(c, 0x3200, 0x33FF)
-        || within(c, 0x3400, 0x4DBF) || within(c, 0x4E00, 0x9FFF) || within(c, 0xF900, 0xFAFF)
-        || within(c, 0xFE30, 0xFE4F) || within(c, 0xFF00, 0xFF65) || within(c, 0xFFE0, 0xFFEF)
-        || within(c, 0x20000, 0x2FFFF);
-}
-
-bool isCjk(Script script)
-{
-    return script == Script::simplifiedChinese || script == Script::traditionalChinese || script == Script::japanese
-        || script == Script::korean;
 }
 
 // Characters that take no glyph of their own in a text layout.
@@ -43,24 +25,6 @@ bool isInvisibleFormatCharacter(juce::juce_wchar c)
 {
     return c == 0x00A0 || c == 0x00AD || within(c, 0x200B, 0x200F) || within(c, 0x202A, 0x202E) || c == 0x2060
         || c == 0xFEFF;
-}
-
-// The representative language of a script, for scripts reached through a text's characters.
-const char* languageOfScript(Script script)
-{
-    switch (script)
-    {
-    case Script::arabic: return "Arabic";
-    case Script::hebrew: return "Hebrew";
-    case Script::devanagari: return "Hindi";
-    case Script::thai: return "Thai";
-    case Script::simplifiedChinese: return "Simplified Chinese";
-    case Script::traditionalChinese: return "Chinese Traditional";
-    case Script::japanese: return "Japanese";
-    case Script::korean: return "Korean";
-    case Script::latin: break;
-    }
-    return "English";
 }
 
 // Decides glyph by glyph whether a typeface has a real glyph. JUCE's FreeType typefaces number
@@ -113,252 +77,12 @@ private:
     }
 };
 
-// A typeface drawn with thicker strokes, for a bold text where the family has no bold face.
-class EmboldenedTypeface : public juce::Typeface
-{
-public:
-    explicit EmboldenedTypeface(juce::Typeface::Ptr regular)
-        : juce::Typeface(regular->getName(), "Bold"), inner(std::move(regular))
-    {
-    }
-
-    float getAscent() const override { return inner->getAscent(); }
-    float getDescent() const override { return inner->getDescent(); }
-    float getHeightToPointsFactor() const override { return inner->getHeightToPointsFactor(); }
-    // Thicker letters need a little more room each.
-    float getStringWidth(const juce::String& text) override
-    {
-        return inner->getStringWidth(text) + extraAdvance * (float) text.length();
-    }
-    void getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& offsets) override
-    {
-        inner->getGlyphPositions(text, glyphs, offsets);
-        for (int i = 0; i < offsets.size(); ++i)
-            offsets.getReference(i) += extraAdvance * (float) i;
-    }
-    bool getOutlineForGlyph(int glyph, juce::Path& path) override
-    {
-        juce::Path regular;
-        if (!inner->getOutlineForGlyph(glyph, regular))
-            return false;
-        // The outline once more, a little to the right (outlines are normalised to a height of
-        // 1): both copies wind the same way, so together they fill every stem wider.
-        path = regular;
-        path.addPath(regular, juce::AffineTransform::translation(shift, 0.0f));
-        path.setUsingNonZeroWinding(true);
-        return true;
-    }
-
-private:
-    static constexpr float shift = 0.06f;
-    static constexpr float extraAdvance = 0.03f;
-    juce::Typeface::Ptr inner;
-};
-
 juce::Typeface::Ptr emboldened(juce::Typeface::Ptr regular)
 {
     if (regular == nullptr)
         return regular;
     return juce::Typeface::Ptr(new EmboldenedTypeface(std::move(regular)));
 }
-
-// Big-endian reads from font bytes, bounds checked by the callers.
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
-}
-
-std::uint16_t be16(const std::uint8_t* p)
-{
-    return (std::uint16_t) ((p[0] << 8) | p[1]);
-}
-
-// The offset of a collection face's table directory, or 0.
-std::uint32_t faceDirectory(const std::uint8_t* bytes, size_t size, int index)
-{
-    if (size < 12 || std::memcmp(bytes, "ttcf", 4) != 0)
-        return 0;
-    const auto count = be32(bytes + 8);
-    if (index < 0 || (std::uint32_t) index >= count || 12 + 4 * (size_t) count > size)
-        return 0;
-    const auto directory = be32(bytes + 12 + 4 * (size_t) index);
-    if ((size_t) directory + 12 > size)
-        return 0;
-    const auto tables = be16(bytes + directory + 4);
-    if ((size_t) directory + 12 + 16 * (size_t) tables > size)
-        return 0;
-    return directory;
-}
-
-juce::String decodeName(const std::uint8_t* text, size_t length, int platform)
-{
-    if (platform == 3 || platform == 0)
-    {
-        juce::String name;
-        for (size_t i = 0; i + 1 < length; i += 2)
-            name += juce::String::charToString((juce::juce_wchar) be16(text + i));
-        return name;
-    }
-    return juce::String(reinterpret_cast<const char*>(text), length);
-}
-}
-
-Script scriptOfLanguage(const juce::String& englishName)
-{
-    static const std::map<juce::String, Script> scripts {
-        { "Arabic", Script::arabic },
-        { "Persian", Script::arabic },
-        { "Urdu", Script::arabic },
-        { "Hebrew", Script::hebrew },
-        { "Yiddish", Script::hebrew },
-        { "Hindi", Script::devanagari },
-        { "Thai", Script::thai },
-        { "Simplified Chinese", Script::simplifiedChinese },
-        { "Chinese Traditional", Script::traditionalChinese },
-        { "Japanese", Script::japanese },
-        { "Korean", Script::korean },
-    };
-    auto found = scripts.find(englishName);
-    return found != scripts.end() ? found->second : Script::latin;
-}
-
-Script scriptOfCharacter(juce::juce_wchar c, Script context)
-{
-    if (within(c, 0x0590, 0x05FF) || within(c, 0xFB1D, 0xFB4F))
-        return Script::hebrew;
-    if (within(c, 0x0600, 0x06FF) || within(c, 0x0750, 0x077F) || within(c, 0x08A0, 0x08FF)
-        || within(c, 0xFB50, 0xFDFF) || within(c, 0xFE70, 0xFEFF))
-        return c == 0xFEFF ? Script::latin : Script::arabic;
-    if (within(c, 0x0900, 0x097F) || within(c, 0xA8E0, 0xA8FF))
-        return Script::devanagari;
-    if (within(c, 0x0E00, 0x0E7F))
-        return Script::thai;
-    if (within(c, 0x1100, 0x11FF) || within(c, 0x3130, 0x318F) || within(c, 0xA960, 0xA97F)
-        || within(c, 0xAC00, 0xD7FF))
-        return Script::korean;
-    if (within(c, 0x3040, 0x30FF) || within(c, 0x31F0, 0x31FF) || within(c, 0xFF66, 0xFF9F))
-        return Script::japanese;
-    if (isChineseCharacterOrPunctuation(c))
-        return isCjk(context) ? context : Script::simplifiedChinese;
-    return Script::latin;
-}
-
-juce::String sampleCharactersFor(const juce::String& englishName)
-{
-    static const char* const basicLatin = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,;:!?'\"()-";
-    static const char* const cyrillic = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя«»";
-    static const char* const arabic = "ابتثجحخدذرزسشصضطظعغفقكلمنهويءآأؤإئىة،؛؟٠١٢٣٤٥٦٧٨٩";
-    static const char* const hebrew = "אבגדהוזחטיכךלמםנןסעפףצץקרשת־׳״";
-
-    // Letters beyond the basic ones, per language; the closing row has no language.
-    enum Base { own, latinBase, cyrillicBase };
-    struct Sample
-    {
-        const char* language;
-        const char* letters;
-        Base base;
-    };
-    static const Sample samples[] = {
-        { "Afrikaans", "êëïôûáéíóúÊËÏÔÛ", latinBase },
-        { "Albanian", "çëÇË", latinBase },
-        { "Catalan", "àèéíïòóúüçÀÈÉÍÏÒÓÚÜÇ·", latinBase },
-        { "Croatian", "čćđšžČĆĐŠŽ", latinBase },
-        { "Czech", "áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ", latinBase },
-        { "Danish", "æøåÆØÅ", latinBase },
-        { "Dutch", "éëïóöüÉËÏÓÖÜ", latinBase },
-        { "English", "", latinBase },
-        { "Estonian", "äöõüšžÄÖÕÜŠŽ", latinBase },
-        { "Filipino", "ñÑ", latinBase },
-        { "Finnish", "äöåšžÄÖÅŠŽ", latinBase },
-        { "French", "àâæçéèêëîïôœùûüÿÀÂÆÇÉÈÊËÎÏÔŒÙÛÜŸ«»", latinBase },
-        { "Galician", "áéíñóúüÁÉÍÑÓÚÜ", latinBase },
-        { "German", "äöüßÄÖÜ„“", latinBase },
-        { "Hungarian", "áéíóöőúüűÁÉÍÓÖŐÚÜŰ", latinBase },
-        { "Icelandic", "áðéíóúýþæöÁÐÉÍÓÚÝÞÆÖ", latinBase },
-        { "Indonesian", "", latinBase },
-        { "Irish", "áéíóúÁÉÍÓÚ", latinBase },
-        { "Italian", "àèéìíîòóùúÀÈÉÌÒÙ", latinBase },
-        { "Kiswahili", "", latinBase },
-        { "Latvian", "āčēģīķļņšūžĀČĒĢĪĶĻŅŠŪŽ", latinBase },
-        { "Lithuanian", "ąčęėįšųūžĄČĘĖĮŠŲŪŽ", latinBase },
-        { "Malay", "", latinBase },
-        { "Maltese", "ċġħżàèìòùĊĠĦŻ", latinBase },
-        { "Norwegian", "æøåÆØÅ", latinBase },
-        { "Polish", "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ", latinBase },
-        { "Portuguese", "áâãàçéêíóôõúÁÂÃÀÇÉÊÍÓÔÕÚ", latinBase },
-        { "Romanian", "ăâîșțşţĂÂÎȘȚŞŢ„”", latinBase },
-        { "Slovak", "áäčďéíĺľňóôŕšťúýžÁÄČĎÉÍĹĽŇÓÔŔŠŤÚÝŽ", latinBase },
-        { "Slovenian", "čšžČŠŽ", latinBase },
-        { "Spanish", "áéíñóúüÁÉÍÑÓÚÜ¿¡", latinBase },
-        { "Swedish", "åäöÅÄÖ", latinBase },
-        { "Turkish", "çğıİöşüÇĞÖŞÜ", latinBase },
-        { "Vietnamese",
-          "ăâđêôơưĂÂĐÊÔƠƯàảãáạằẳẵắặầẩẫấậèẻẽéẹềểễếệìỉĩíịòỏõóọồổỗốộờởỡớợùủũúụừửữứựỳỷỹýỵ"
-          "ÀẢÃÁẠẰẲẴẮẶẦẨẪẤẬÈẺẼÉẸỀỂỄẾỆÌỈĨÍỊÒỎÕÓỌỒỔỖỐỘỜỞỠỚỢÙỦŨÚỤỪỬỮỨỰỲỶỸÝỴ",
-          latinBase },
-        { "Welsh", "âêîôûŵŷäëïöüÿáéíóúẁẃẅỳÂÊÎÔÛŴŶ", latinBase },
-        { "Greek", "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρσςτυφχψωάέήίόύώϊϋΐΰΆΈΉΊΌΎΏ·«»", own },
-        { "Russian", "Ёё", cyrillicBase },
-        { "Belarusian", "ЁёІіЎў", cyrillicBase },
-        { "Bulgarian", "", cyrillicBase },
-        { "Ukrainian", "ЄєІіЇїҐґʼ", cyrillicBase },
-        { "Macedonian", "ЃѓЅѕЈјЉљЊњЌќЏџ", cyrillicBase },
-        { "Serbian", "ЂђЈјЉљЊњЋћЏџ", cyrillicBase },
-        { "Hindi",
-          "अआइईउऊऋएऐओऔकखगघङचछजझञटठडढणतथदधनपफबभमयरलवशषसहािीुूृेैोौंःँ़्।॥०१२३४५६७८९", own },
-        { "Thai",
-          "กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรฤลฦวศษสหฬอฮฯะัาำิีึืฺุู฿เแโใไๅๆ็่้๊๋์ํ๐๑๒๓๔๕๖๗๘๙", own },
-        { "Simplified Chinese", "的一是不了人我在有他这为们说国语门见长马鸟鱼东车问间简体中文，。、！？：；“”（）", own },
-        { "Chinese Traditional", "的一是不了人我在有他這為們說國語門見長馬鳥魚東車問間體臺灣繁中文，。、！？：；「」（）",
-          own },
-        { "Japanese",
-          "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをんがぎぐげござじずぜぞだ"
-          "でどばびぶべぼぱぴぷぺぽゃゅょっアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリ"
-          "ルレロワヲンーヴ日本語漢字、。「」！？",
-          own },
-        { "Korean", "가나다라마바사아자차카타파하한국어글안녕하세요습니다는은이를을의에서했었겠각낙닭값ㄱㄴㄷ，。!?", own },
-        { nullptr, nullptr, own },
-    };
-
-    juce::String sample;
-    const auto script = scriptOfLanguage(englishName);
-    if (script == Script::arabic)
-    {
-        sample = utf8(arabic);
-        // The positional forms and lam-alef ligatures the visual-order conversion writes.
-        for (juce::juce_wchar c = 0xFE80; c <= 0xFEFC; ++c)
-            sample += juce::String::charToString(c);
-        if (englishName != "Arabic")
-        {
-            sample += utf8("پچژگکی۰۱۲۳۴۵۶۷۸۹\u200C");
-            for (auto range : { std::pair<int, int> { 0xFB56, 0xFB59 }, { 0xFB7A, 0xFB7D }, { 0xFB8A, 0xFB95 },
-                                { 0xFBFC, 0xFBFF } })
-                for (int c = range.first; c <= range.second; ++c)
-                    sample += juce::String::charToString((juce::juce_wchar) c);
-        }
-        return sample;
-    }
-    if (script == Script::hebrew)
-    {
-        sample = utf8(hebrew);
-        // Yiddish writes the double letters and the points of its standard spelling.
-        if (englishName == "Yiddish")
-            sample += utf8("װױײ\u05B4\u05B7\u05B8\u05BC\u05BF\u05C2");
-        return sample;
-    }
-
-    const Sample* found = nullptr;
-    for (auto* s = samples; s->language != nullptr; ++s)
-        if (englishName == s->language)
-            found = s;
-
-    if (found == nullptr)
-        return utf8(basicLatin);
-    if (found->base == latinBase)
-        sample = utf8(basicLatin);
-    else if (found->base == cyrillicBase)
-        sample = utf8(cyrillic);
-    return sample + utf8(found->letters);
 }
 
 juce::String missingCharacters(juce::Typeface& typeface, const juce::String& text)
@@ -416,102 +140,6 @@ const juce::StringArray& fallbackFamiliesFor(Script script, bool serif)
     return serif ? latinSerif : latinSans;
 }
 
-int collectionFaceCount(const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (bytes == nullptr || size < 12 || std::memcmp(bytes, "ttcf", 4) != 0)
-        return 0;
-    const auto count = be32(bytes + 8);
-    return 12 + 4 * (size_t) count <= size ? (int) count : 0;
-}
-
-bool collectionFaceNames(const void* data, size_t size, int index, juce::String& family, juce::String& style)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const auto directory = faceDirectory(bytes, size, index);
-    if (directory == 0)
-        return false;
-
-    const auto tables = be16(bytes + directory + 4);
-    for (int t = 0; t < tables; ++t)
-    {
-        const auto* record = bytes + directory + 12 + 16 * t;
-        if (std::memcmp(record, "name", 4) != 0)
-            continue;
-        const size_t offset = be32(record + 8), length = be32(record + 12);
-        if (offset + length > size || length < 6)
-            return false;
-        const auto* name = bytes + offset;
-        const auto count = be16(name + 2);
-        const size_t strings = offset + be16(name + 4);
-        if (6 + 12 * (size_t) count > length)
-            return false;
-
-        // Best first: Windows Unicode in US English, any Windows Unicode, Macintosh Roman.
-        int familyRank = 0, styleRank = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const auto* entry = name + 6 + 12 * i;
-            const int platform = be16(entry), encoding = be16(entry + 2), language = be16(entry + 4);
-            const int nameId = be16(entry + 6);
-            const size_t textLength = be16(entry + 8), textOffset = strings + be16(entry + 10);
-            if ((nameId != 1 && nameId != 2) || textOffset + textLength > size)
-                continue;
-            int rank = 0;
-            if (platform == 3 && (encoding == 1 || encoding == 0))
-                rank = language == 0x409 ? 3 : 2;
-            else if (platform == 1 && encoding == 0)
-                rank = 1;
-            auto& best = nameId == 1 ? familyRank : styleRank;
-            if (rank > best)
-            {
-                best = rank;
-                (nameId == 1 ? family : style) = decodeName(bytes + textOffset, textLength, platform);
-            }
-        }
-        return familyRank > 0;
-    }
-    return false;
-}
-
-juce::MemoryBlock extractCollectionFace(const void* data, size_t size, int index)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const auto directory = faceDirectory(bytes, size, index);
-    if (directory == 0)
-        return {};
-
-    const int tables = be16(bytes + directory + 4);
-    const size_t headerSize = 12 + 16 * (size_t) tables;
-    size_t total = headerSize;
-    for (int t = 0; t < tables; ++t)
-    {
-        const auto* record = bytes + directory + 12 + 16 * t;
-        const size_t offset = be32(record + 8), length = be32(record + 12);
-        if (offset + length > size)
-            return {};
-        total += (length + 3) & ~(size_t) 3;
-    }
-
-    juce::MemoryBlock face(total, true);
-    auto* out = static_cast<std::uint8_t*>(face.getData());
-    std::memcpy(out, bytes + directory, headerSize);
-    size_t position = headerSize;
-    for (int t = 0; t < tables; ++t)
-    {
-        const auto* record = bytes + directory + 12 + 16 * t;
-        const size_t offset = be32(record + 8), length = be32(record + 12);
-        auto* newRecord = out + 12 + 16 * t;
-        newRecord[8] = (std::uint8_t) (position >> 24);
-        newRecord[9] = (std::uint8_t) (position >> 16);
-        newRecord[10] = (std::uint8_t) (position >> 8);
-        newRecord[11] = (std::uint8_t) position;
-        std::memcpy(out + position, bytes + offset, length);
-        position += (length + 3) & ~(size_t) 3;
-    }
-    return face;
-}
-
 JUCE_IMPLEMENT_SINGLETON(FontResolver)
 
 FontResolver::~FontResolver()
@@ -535,49 +163,6 @@ bool FontResolver::isInstalled(const juce::String& family)
     return installedNames.contains(family, true);
 }
 
-juce::Array<juce::File> FontResolver::collectionFolders()
-{
-    juce::Array<juce::File> folders;
-#ifdef _WIN32
-    folders.add(juce::File::getSpecialLocation(juce::File::windowsSystemDirectory).getParentDirectory().getChildFile("Fonts"));
-    // Under Wine the Linux system's font folder is reachable through drive Z:.
-    folders.add(juce::File("Z:\\usr\\share\\fonts"));
-#else
-    folders.add(juce::File("/usr/share/fonts"));
-    folders.add(juce::File("/usr/local/share/fonts"));
-    folders.add(juce::File("~/.local/share/fonts"));
-    folders.add(juce::File("~/.fonts"));
-#endif
-    return folders;
-}
-
-const std::vector<CollectionFace>& FontResolver::collectionFaces()
-{
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    if (facesScanned)
-        return faces;
-    facesScanned = true;
-
-    for (const auto& folder : collectionFolders())
-    {
-        if (!folder.isDirectory())
-            continue;
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, true, "*.ttc;*.TTC", juce::File::findFiles))
-        {
-            juce::MemoryMappedFile mapped(entry.getFile(), juce::MemoryMappedFile::readOnly);
-            if (mapped.getData() == nullptr)
-                continue;
-            const int count = collectionFaceCount(mapped.getData(), mapped.getSize());
-            for (int i = 0; i < count; ++i)
-            {
-                CollectionFace face { entry.getFile(), i, {}, {} };
-                if (collectionFaceNames(mapped.getData(), mapped.getSize(), i, face.family, face.style))
-                    faces.push_back(face);
-            }
-        }
-    }
-    return faces;
-}
 
 juce::Typeface::Ptr FontResolver::familyTypeface(const juce::String& family, bool bold)
 {
@@ -604,7 +189,7 @@ juce::Typeface::Ptr FontResolver::familyTypeface(const juce::String& family, boo
     {
         const CollectionFace* chosen = nullptr;
         bool chosenIsBold = false;
-        for (const auto& face : collectionFaces())
+        for (const auto& face : collections.faces())
         {
             if (!face.family.equalsIgnoreCase(family))
                 continue;
@@ -621,7 +206,10 @@ juce::Typeface::Ptr FontResolver::familyTypeface(const juce::String& family, boo
             juce::MemoryMappedFile mapped(chosen->file, juce::MemoryMappedFile::readOnly);
             const auto bytes = extractCollectionFace(mapped.getData(), mapped.getSize(), chosen->index);
             if (!bytes.isEmpty())
+            {
                 typeface = juce::Typeface::createSystemTypefaceFor(bytes.getData(), bytes.getSize());
+                FontFileData::remember(typeface, bytes.getData(), bytes.getSize());
+            }
             if (typeface != nullptr && typeface->getName().isEmpty())
                 typeface = nullptr;
             if (bold && !chosenIsBold)
@@ -639,7 +227,7 @@ juce::Typeface::Ptr FontResolver::namedTypeface(const juce::String& fontName, bo
         return typeface;
     // The program carries a stand-in for this one.
     if (fontName.equalsIgnoreCase("Century Gothic"))
-        if (auto carried = OldSchoolLookAndFeel::carriedTypeface())
+        if (auto carried = CarriedFont::typeface())
             return bold ? emboldened(carried) : carried;
     return nullptr;
 }

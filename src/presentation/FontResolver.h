@@ -1,4 +1,6 @@
 #pragma once
+#include "presentation/FontCollection.h"
+#include "presentation/ScriptDetection.h"
 #include <juce_graphics/juce_graphics.h>
 #include <map>
 #include <mutex>
@@ -6,34 +8,6 @@
 
 namespace polyglade
 {
-// The writing systems the language table needs, each with fonts chosen to draw it.
-enum class Script
-{
-    latin, // also Greek and Cyrillic
-    arabic, // Arabic and Persian
-    hebrew, // Hebrew and Yiddish
-    devanagari,
-    thai,
-    simplifiedChinese,
-    traditionalChinese,
-    japanese,
-    korean
-};
-
-// The script a language (English name, as in the language table) is written in; unknown
-// names count as Latin.
-Script scriptOfLanguage(const juce::String& englishName);
-
-// The script a single character belongs to, judged by its Unicode block; `context` decides
-// for characters several scripts share (Chinese characters, CJK punctuation). Characters of
-// no particular script (digits, Latin, punctuation, symbols) give Script::latin.
-Script scriptOfCharacter(juce::juce_wchar c, Script context);
-
-// Letters a typeface must hold to write the language: its alphabet with the letters special
-// to it; for Arabic and Persian also the presentation forms that the visual-order conversion
-// produces.
-juce::String sampleCharactersFor(const juce::String& englishName);
-
 // The characters of `text` that `typeface` would draw as its missing-glyph box, each once, in
 // order of appearance. Spaces, tabs and line breaks need no glyph and are never reported.
 juce::String missingCharacters(juce::Typeface& typeface, const juce::String& text);
@@ -49,22 +23,6 @@ const juce::StringArray& fallbackFamiliesFor(Script script, bool serif);
 
 // True for font names that stand for a serif design ("Times New Roman").
 bool isSerifFontName(const juce::String& fontName);
-
-// Font collections (.ttc): JUCE's scan of the system's fonts passes them over, so their faces
-// are found here and loaded from their bytes.
-struct CollectionFace
-{
-    juce::File file;
-    int index = 0;
-    juce::String family, style;
-};
-
-// The number of faces in a font collection's bytes; 0 when they are not a collection.
-int collectionFaceCount(const void* data, size_t size);
-// Family and style of one face of a collection (Windows names, else Macintosh names).
-bool collectionFaceNames(const void* data, size_t size, int index, juce::String& family, juce::String& style);
-// One face of a collection as a font file of its own; empty when the bytes are damaged.
-juce::MemoryBlock extractCollectionFace(const void* data, size_t size, int index);
 
 // Finds the typeface that really draws a language: the font the settings name when it is
 // installed (for "Century Gothic": the carried stand-in) and holds the language's letters,
@@ -109,12 +67,6 @@ public:
     // True when the system lists the family (ignoring case).
     bool isInstalled(const juce::String& family);
 
-    // The collection faces found in the font folders.
-    const std::vector<CollectionFace>& collectionFaces();
-
-    // Folders searched for collections.
-    static juce::Array<juce::File> collectionFolders();
-
     JUCE_DECLARE_SINGLETON(FontResolver, false)
 
 private:
@@ -128,8 +80,7 @@ private:
     std::map<std::pair<juce::Typeface*, Script>, std::pair<juce::Typeface::Ptr, float>> corrections;
     juce::StringArray installedNames;
     bool installedKnown = false;
-    std::vector<CollectionFace> faces;
-    bool facesScanned = false;
+    FontCollection collections;
 
     juce::Typeface::Ptr namedTypeface(const juce::String& fontName, bool bold);
     juce::Typeface::Ptr typefaceForScript(Script script, bool serif, bool bold, const juce::String& sample);

@@ -1,8 +1,9 @@
 #include "presentation/TranslationBubbleComponent.h"
-#include "app/OldSchoolLookAndFeel.h"
-#include "app/WindowShape.h"
+#include "presentation/WindowShape.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/ShapingLookAndFeel.h"
+#include "presentation/TextShaper.h"
 #include <cmath>
 
 using namespace polyglade;
@@ -134,7 +135,7 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
     // interface, come in visual order: their lines are cut from the right (wrapRightToLeft).
     const bool visualOrder = success ? rightToLeft
                                      : settings.interfaceCatalog != nullptr && settings.interfaceCatalog->isInterfaceRightToLeft();
-    auto measure = [&font](const juce::String& line) { return font.getStringWidthFloat(line); };
+    auto measure = [&font](const juce::String& line) { return TextShaper::width(line, font); };
 
     minimumContentWidth = BubbleMeasures::minimumContentWidth;
     labelWidth = 0;
@@ -159,7 +160,7 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
             const auto labelFont = fonts.fontForText(textFontName, settings.interfaceLanguage, labelText, fontHeight, true);
             labelDetectedSourceLanguage.setFont(labelFont);
             labelDetectedSourceLanguage.setText(labelText, juce::dontSendNotification);
-            labelWidth = (int) std::ceil(labelFont.getStringWidthFloat(labelText));
+            labelWidth = (int) std::ceil(TextShaper::width(labelText, labelFont));
             labelHeight = (int) labelFont.getHeight();
             minimumContentWidth = minimumContentWidthFor(labelWidth);
         }
@@ -177,21 +178,20 @@ void TranslationBubbleComponent::showTranslation(int x, int y, const juce::Strin
         });
         shownText = attributed(wrapRightToLeft(text, (float) width, measure).joinIntoString("\n"));
         // The lines are final: the layout must not wrap them again.
-        textLayout.createLayout(shownText, 1.0e6f);
+        textLayout = TextShaper::layout(shownText, 1.0e6f);
     }
     else
     {
         shownText = attributed(text);
         const int width = balancedLayoutWidth(layoutWidth, labelWidth, [this](int trialWidth)
         {
-            juce::TextLayout trial;
-            trial.createLayout(shownText, (float) trialWidth);
+            const auto trial = TextShaper::layout(shownText, (float) trialWidth);
             std::vector<float> lengths;
             for (int i = 0; i < trial.getNumLines(); ++i)
                 lengths.push_back(trial.getLine(i).getLineBoundsX().getLength());
             return lengths;
         });
-        textLayout.createLayout(shownText, (float) width);
+        textLayout = TextShaper::layout(shownText, (float) width);
     }
 
     const bool useSavedPosition = settings.bubblePositionFlag == 1 && (savedPosition.x != -1 || savedPosition.y != -1);
@@ -276,7 +276,7 @@ void TranslationBubbleComponent::paint(juce::Graphics& g)
 
 void TranslationBubbleComponent::setInterfaceFontFactor(const juce::String& fontName)
 {
-    if (auto* look = dynamic_cast<OldSchoolLookAndFeel*>(&getLookAndFeel()))
+    if (auto* look = dynamic_cast<ShapingLookAndFeel*>(&getLookAndFeel()))
         look->interfaceFontFactor = interfaceFontFactorFor(fontName);
 }
 

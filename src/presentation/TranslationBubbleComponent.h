@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "presentation/BubbleLayout.h"
 #include "settings/SettingsStore.h"
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "settingswindow/AboutPageComponent.h"
 #include "settingswindow/CSettingsPage2Comp.h"
 #include "settingswindow/MainPageComp.h"

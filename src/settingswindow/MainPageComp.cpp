@@ -1,8 +1,9 @@
 #include "settingswindow/MainPageComp.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "settingswindow/InstructionText.h"
 #include "settingswindow/PageStyle.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/TextShaper.h"
 
 using namespace polyglade;
 
@@ -21,12 +22,12 @@ public:
 
     void paint(juce::Graphics& g) override
     {
-        g.setFont(getFont());
         g.setColour(findColour(juce::Label::textColourId));
         const int top = (getHeight() - lines.size() * rowHeight) / 2;
         for (int i = 0; i < lines.size(); ++i)
-            g.drawText(lines[i], 0, top + i * rowHeight, getWidth(), rowHeight,
-                       rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+            TextShaper::drawText(g, lines[i], getFont(),
+                                 juce::Rectangle<int>(0, top + i * rowHeight, getWidth(), rowHeight).toFloat(),
+                                 rightToLeft ? juce::Justification::centredRight : juce::Justification::centredLeft);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "settingswindow/NativeNameComboBox.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
+#include "presentation/TextShaper.h"
 
 namespace polyglade
 {
@@ -13,7 +14,7 @@ public:
     juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> position,
                                           juce::Rectangle<int> area) override
     {
-        const int w = (int) std::ceil(font.getStringWidthFloat(text)) + 14;
+        const int w = (int) std::ceil(TextShaper::width(text, font)) + 14;
         const int h = (int) std::ceil(font.getHeight()) + 6;
         return juce::Rectangle<int>(position.x > area.getCentreX() ? position.x - (w + 12) : position.x + 12,
                                     position.y > area.getCentreY() ? position.y - (h + 6) : position.y + 6, w, h)
@@ -27,8 +28,7 @@ public:
         g.setColour(defaults.findColour(juce::TooltipWindow::outlineColourId));
         g.drawRect(0, 0, width, height);
         g.setColour(defaults.findColour(juce::TooltipWindow::textColourId));
-        g.setFont(font);
-        g.drawText(text, 0, 0, width, height, juce::Justification::centred, false);
+        TextShaper::drawText(g, text, font, juce::Rectangle<int>(width, height).toFloat(), juce::Justification::centred);
     }
 };
 

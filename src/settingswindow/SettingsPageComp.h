@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "settingswindow/SettingsWindowHost.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 

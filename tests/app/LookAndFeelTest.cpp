@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include "app/OldSchoolLookAndFeel.h"
 #include "presentation/FontResolver.h"
+#include "presentation/CarriedFont.h"
 
 TEST(OldSchoolLookAndFeel, CenturyGothicResolvesToTheCarriedFontWhenNotInstalled)
 {
-    auto carried = OldSchoolLookAndFeel::carriedTypeface();
+    auto carried = polyglade::CarriedFont::typeface();
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->getName(), "TeX Gyre Adventor");
 

@@ -1,5 +1,5 @@
 #include "presentation/BubbleLayout.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include <gtest/gtest.h>
 
 using namespace polyglade;

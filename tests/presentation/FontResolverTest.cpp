@@ -1,6 +1,7 @@
 #include "presentation/FontResolver.h"
+#include "presentation/CarriedFont.h"
 #include "app/OldSchoolLookAndFeel.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "catalog/LanguageTable.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST(FontCollection, DamagedBytesGiveNothing)
 
 TEST(MissingCharacters, NamesWhatTheTypefaceDrawsAsABox)
 {
-    auto carried = OldSchoolLookAndFeel::carriedTypeface();
+    auto carried = polyglade::CarriedFont::typeface();
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(missingCharacters(*carried, utf8("Grüße, Œuvre!\n\tA b")), "");
     EXPECT_EQ(missingCharacters(*carried, utf8("Aשלום")), utf8("שלום").substring(0, 1) + utf8("ל") + utf8("ו")
@@ -171,7 +172,7 @@ TEST(FontResolver, EveryLanguageOfTheTableGetsATypefaceHoldingItsLetters)
 TEST(FontResolver, TheNamedFontIsKeptWhenItHoldsTheLanguage)
 {
     auto& resolver = FontResolver::instance();
-    const auto carried = OldSchoolLookAndFeel::carriedTypeface()->getName();
+    const auto carried = polyglade::CarriedFont::typeface()->getName();
     // The carried stand-in for Century Gothic writes the Latin languages...
     for (const char* language : { "English", "German", "Polish", "Turkish", "Maltese", "Welsh" })
         EXPECT_EQ(resolver.typefaceFor("Century Gothic", language, false)->getName(), carried) << language;

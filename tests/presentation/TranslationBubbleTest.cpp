@@ -3,6 +3,7 @@
 #include "app/OldSchoolLookAndFeel.h"
 #include "catalog/LanguageTable.h"
 #include "presentation/FontResolver.h"
+#include "presentation/GlyphIdTypeface.h"
 #include "presentation/RightToLeftText.h"
 #include "support/MiniTranslations.h"
 #include "support/SystemFribidi.h"
@@ -157,6 +158,18 @@ protected:
             EXPECT_EQ(missingCharacters(*typeface, run), "") << what << ": \"" << run << "\" in "
                                                              << typeface->getName();
         }
+        // What is drawn: shaped glyphs, none of them the font's missing-glyph box (glyph 0).
+        const auto& layout = bubble->getTextLayout();
+        for (int i = 0; i < layout.getNumLines(); ++i)
+            for (auto* run : layout.getLine(i).runs)
+            {
+                if (run->glyphs.isEmpty())
+                    continue;
+                EXPECT_NE(dynamic_cast<GlyphIdTypeface*>(run->font.getTypefacePtr().get()), nullptr)
+                    << what << ": line " << i << " is drawn unshaped in " << run->font.getTypefaceName();
+                for (const auto& glyph : run->glyphs)
+                    EXPECT_NE(glyph.glyphCode, 0) << what << ": line " << i << " has a missing glyph";
+            }
         const auto& label = bubble->getDetectedLanguageLabel();
         if (label.isVisible())
         {
@@ -510,4 +523,38 @@ TEST_F(BubbleOnScreen, DISABLED_HoldsBubblesForAScreenshot)
     bubble->showTranslation(400, 300, reorderSentencesForDisplay(toVisualOrder(arabic)), "en", true);
     std::cout << "shown rtl " << bubble->getBounds().toString() << std::endl;
     pump(hold);
+}
+
+// For looking at shaped text: writes the bubble, as painted, for a language of each script to
+// PNG files in the folder POLYGLADE_SCREENS_DIR names. Run with --gtest_also_run_disabled_tests.
+TEST_F(BubbleOnScreen, DISABLED_WritesBubblePicturesForEachScript)
+{
+    const auto folder = juce::File(juce::SystemStats::getEnvironmentVariable("POLYGLADE_SCREENS_DIR", ""));
+    ASSERT_TRUE(folder.isDirectory()) << "POLYGLADE_SCREENS_DIR names an existing folder";
+    test::SystemFribidi fribidi;
+    ASSERT_TRUE(fribidi.loaded());
+    const std::pair<const char*, const char*> languages[] = { { "Hindi", "hi" },    { "Thai", "th" },
+                                                              { "Arabic", "ar" },   { "Hebrew", "iw" },
+                                                              { "Japanese", "ja" }, { "English", "en" } };
+    for (const auto& [name, code] : languages)
+    {
+        setTarget(code);
+        auto text = utf8(sampleSentences().at(name));
+        if (isRightToLeftLanguageName(name))
+            text = reorderSentencesForDisplay(toVisualOrder(text));
+        makeBubble();
+        bubble->showTranslation(300, 300, text, code == juce::String("en") ? "de" : "en", true);
+        juce::Image picture(juce::Image::ARGB, bubble->getWidth(), bubble->getHeight(), true);
+        {
+            juce::Graphics g(picture);
+            g.fillAll(juce::Colours::white);
+            bubble->paintEntireComponent(g, false);
+        }
+        juce::PNGImageFormat png;
+        const auto file = folder.getChildFile(juce::String("bubble-") + name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        ASSERT_TRUE(png.writeImageToStream(picture, out));
+    }
 }

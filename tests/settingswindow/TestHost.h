@@ -1,6 +1,6 @@
 #pragma once
 #include "app/OldSchoolLookAndFeel.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "presentation/FontResolver.h"
 #include "presentation/RightToLeftText.h"
 #include "settingswindow/PageStyle.h"

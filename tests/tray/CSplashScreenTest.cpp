@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/CSplashScreen.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "support/TestSupport.h"
 #include "tray/WindowProbe.h"
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "app/UpdateDialogsOnScreen.h"
 #include "support/TestSupport.h"
 

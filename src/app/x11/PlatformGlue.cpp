@@ -4,11 +4,3 @@ namespace polyglade
 {
 void enableDropShadows() {}
 }
-
-namespace polyglade
-{
-juce::Typeface::Ptr makeCarriedTypeface(const void* data, size_t size)
-{
-    return juce::Typeface::createSystemTypefaceFor(data, size);
-}
-}

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "app/TaskbarComponent.h"
 #include "support/TestSupport.h"
 #include "tray/WindowProbe.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "UpdateTestSupport.h"
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include "settings/SettingsStore.h"
 #include <algorithm>
 #include <cstring>

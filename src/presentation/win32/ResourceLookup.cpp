@@ -1,4 +1,4 @@
-#include "app/ResourceImage.h"
+#include "presentation/ResourceImage.h"
 #include <cstring>
 #include <windows.h>
 

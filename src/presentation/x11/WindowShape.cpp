@@ -1,4 +1,4 @@
-#include "app/WindowShape.h"
+#include "presentation/WindowShape.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/WindowShape.h"
+#include "presentation/WindowShape.h"
 #include <windows.h>
 
 namespace polyglade

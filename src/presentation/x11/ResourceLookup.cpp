@@ -1,5 +1,5 @@
-#include "app/ResourceImage.h"
-#include "app/ResourceTable.h"
+#include "presentation/ResourceImage.h"
+#include "presentation/ResourceTable.h"
 #include <cstring>
 
 namespace polyglade::detail
