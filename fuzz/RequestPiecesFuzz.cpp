@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text = polyglade::textFromUtf16(units.data(), units.size());
     }
     else
-        text = juce::String::fromUTF8(reinterpret_cast<const char*>(data + 1), (int) (size - 1));
+        text = polyglade::fuzz::answerText(data + 1, size - 1);
 
     // Pieces: together the whole encoded text, none empty but for empty text, none longer
     // than the limit and the longest encoded sentence mark.
