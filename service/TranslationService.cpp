@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <vector>
 
 namespace polyglade
 {
@@ -141,6 +144,15 @@ SentenceEngine::Resting restingOf(const ServiceOptions& options)
 }
 }
 
+const TranslationService::Route TranslationService::routes[] = {
+    {"/ajax/services/language/detect", &TranslationService::handleDetect},
+    {"/ajax/services/language/translate", &TranslationService::handleTranslate},
+    {"/dictionary", &TranslationService::handleDictionary},
+    {"/update/checkVersion.php", &TranslationService::handleCheckVersion},
+    {"/update/download.php", &TranslationService::handleDownload},
+    {"/", &TranslationService::handleStatus},
+};
+
 TranslationService::TranslationService(const ServiceOptions& o, std::string v, const Folders& folders,
                                        std::optional<SecretKey> signingKey)
     : options(o), version(std::move(v)), server(std::make_unique<httplib::Server>()),
@@ -180,37 +192,16 @@ TranslationService::TranslationService(const ServiceOptions& o, std::string v, c
     using Outcome = httplib::Server::HandlerResponse;
 
     server->set_pre_routing_handler([this](const Request& request, Response& response) {
-        if (keyAccepted(request))
-            return Outcome::Unhandled;
-        // The key cannot be read from a query that cannot be decoded: such a request is
-        // refused for what is wrong with it, which is the same whoever sends it.
-        std::string queryError;
-        const bool readable = QueryString::parse(request.target, queryError).has_value();
-        const int status = readable ? 403 : 400;
-        if (request.path == dictionaryPath)
-            sendPageError(response, status, readable ? "This service needs a key." : queryError);
-        else
-            sendJsonError(response, status, readable ? "invalid or missing key" : queryError);
-        return Outcome::Handled;
+        return refusedForKey(request, response) ? Outcome::Handled : Outcome::Unhandled;
     });
-    server->Get("/ajax/services/language/detect",
-                [this](const Request& rq, Response& rs) { handleDetect(rq, rs); });
-    server->Get("/ajax/services/language/translate",
-                [this](const Request& rq, Response& rs) { handleTranslate(rq, rs); });
-    server->Get(dictionaryPath, [this](const Request& rq, Response& rs) { handleDictionary(rq, rs); });
-    server->Get("/update/checkVersion.php",
-                [this](const Request& rq, Response& rs) { handleCheckVersion(rq, rs); });
-    server->Get(downloadPath, [this](const Request& rq, Response& rs) { handleDownload(rq, rs); });
-    server->Get("/", [this](const Request& rq, Response& rs) { handleStatus(rq, rs); });
+    for (const auto& route : routes)
+        server->Get(route.path, [this, handle = route.handle](const Request& rq, Response& rs) { (this->*handle)(rq, rs); });
 
     // Whatever the server itself refuses (unknown path, overlong request line) still gets
     // an answer in the API's shape. The download keeps an empty body: an updater must not
     // take an error text for a program.
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const Request& request, Response& response) {
-        if (!response.body.empty() || request.path == downloadPath)
-            return Outcome::Unhandled;
-        sendJsonError(response, response.status, describeStatus(response.status));
-        return Outcome::Handled;
+        return fillErrorAnswer(request, response) ? Outcome::Handled : Outcome::Unhandled;
     }));
     server->set_exception_handler([](const Request&, Response& response, std::exception_ptr) {
         sendJsonError(response, 500, "internal error");
@@ -275,6 +266,68 @@ void TranslationService::stop()
 {
     if (server)
         server->stop();
+}
+
+
+bool TranslationService::refusedForKey(const httplib::Request& request, httplib::Response& response) const
+{
+    if (keyAccepted(request))
+        return false;
+    // The key cannot be read from a query that cannot be decoded: such a request is
+    // refused for what is wrong with it, which is the same whoever sends it.
+    std::string queryError;
+    const bool readable = QueryString::parse(request.target, queryError).has_value();
+    const int status = readable ? 403 : 400;
+    if (request.path == dictionaryPath)
+        sendPageError(response, status, readable ? "This service needs a key." : queryError);
+    else
+        sendJsonError(response, status, readable ? "invalid or missing key" : queryError);
+    return true;
+}
+
+bool TranslationService::fillErrorAnswer(const httplib::Request& request, httplib::Response& response)
+{
+    if (!response.body.empty() || request.path == downloadPath)
+        return false;
+    sendJsonError(response, response.status, describeStatus(response.status));
+    return true;
+}
+
+void TranslationService::answer(const httplib::Request& request, httplib::Response& response)
+{
+    // The server's own order: key check, the GET route whose pattern matches the whole
+    // path (HEAD is answered like GET), 404 when none does, then the error answer.
+    try
+    {
+        if (!refusedForKey(request, response))
+        {
+            static const auto patterns = [] {
+                std::vector<std::regex> compiled;
+                for (const auto& route : routes)
+                    compiled.emplace_back(route.path);
+                return compiled;
+            }();
+            const Route* found = nullptr;
+            if (request.method == "GET" || request.method == "HEAD")
+                for (size_t i = 0; i < std::size(routes) && found == nullptr; ++i)
+                    if (std::regex_match(request.path, patterns[i]))
+                        found = &routes[i];
+            if (found != nullptr)
+            {
+                (this->*found->handle)(request, response);
+                if (response.status == -1)
+                    response.status = 200;
+            }
+            else if (response.status == -1)
+                response.status = 404;
+        }
+    }
+    catch (...)
+    {
+        sendJsonError(response, 500, "internal error");
+    }
+    if (response.status >= 400)
+        fillErrorAnswer(request, response);
 }
 
 bool TranslationService::keyAccepted(const httplib::Request& request) const

@@ -49,6 +49,11 @@ public:
     bool run();
     void stop();
 
+    // The answer the server gives to a request it has read, without a connection: the key
+    // check, the route and the error answer, as for a request that came over the socket.
+    // Tests and the fuzzer call it with a request they built.
+    void answer(const httplib::Request& request, httplib::Response& response);
+
     SentenceEngine& sentenceEngine() { return *sentences; }
     DictionaryLibrary& dictionaries() { return dictionary; }
 
@@ -57,6 +62,19 @@ public:
     static constexpr size_t workerThreads = 32;
 
 private:
+    using Handler = void (TranslationService::*)(const httplib::Request&, httplib::Response&);
+    struct Route
+    {
+        const char* path;
+        Handler handle;
+    };
+    static const Route routes[];
+
+    // Before routing: a request without the key is answered here (true).
+    bool refusedForKey(const httplib::Request& request, httplib::Response& response) const;
+    // An error status without a body of its own gets an answer in the API's shape.
+    static bool fillErrorAnswer(const httplib::Request& request, httplib::Response& response);
+
     void handleDetect(const httplib::Request& request, httplib::Response& response);
     void handleTranslate(const httplib::Request& request, httplib::Response& response);
     void handleDictionary(const httplib::Request& request, httplib::Response& response);

@@ -2,7 +2,7 @@
 # Installs what is missing, builds both configurations and runs all their tests:
 # Linux natively, Windows under Wine. Tests that show windows get an Xvfb display that
 # this script starts and stops. CTest's summary comes last.
-# The service's readers are fuzzed for a short while after the unit tests (tools/fuzz.sh).
+# Every reader of outside input is fuzzed for a short while after the unit tests (tools/fuzz.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -34,7 +34,7 @@ for c in "${configs[@]}"; do
   total_passed=$((total_passed + count - failed))
 done
 
-# The service's readers fuzzed from their seed corpora for a bounded time, each target one
+# The readers of outside input fuzzed from their seed corpora for a bounded time, each target one
 # test; a failure's report and reproducer are in this log.
 echo "=== fuzz"
 for source in "$root"/fuzz/*Fuzz.cpp; do

@@ -59,8 +59,10 @@ MainWinPolygladeComponent::MainWinPolygladeComponent()
 
     settings = std::make_unique<polyglade::SettingsStore>(folder, [](int id)
     {
+        // Read like an answer: a stray byte becomes U+FFFD instead of a character JUCE
+        // would spell differently each time it writes the text out.
         const auto bytes = polyglade::resourceBytes(id, "TranslationFile");
-        return juce::String::fromUTF8((const char*) bytes.getData(), (int) bytes.getSize());
+        return polyglade::decodeUtf8Body((const char*) bytes.getData(), bytes.getSize());
     });
     settings->loadSettings();
 

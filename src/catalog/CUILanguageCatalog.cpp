@@ -14,6 +14,31 @@ bool comesBefore(const CUILanguageContainer* a, const CUILanguageContainer* b)
     return polyglade::compareUtf16(a->displayName, b->displayName) < 0;
 }
 
+// Where LocalisedStrings' search for the next unescaped double quote from `start` ends:
+// at that quote, or at the end of the line.
+int endOfQuotedText(const juce::String& line, int start)
+{
+    juce::juce_wchar last = 0;
+    int position = start;
+    for (auto p = line.getCharPointer() + start; ! p.isEmpty(); ++position)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '"' && last != '\\')
+            break;
+        last = c;
+    }
+    return position;
+}
+
+// A line starting with a quote: true when the key's closing quote and the value's opening
+// quote are both there, as LocalisedStrings expects them.
+bool holdsKeyAndValueQuotes(const juce::String& line)
+{
+    const int length = line.length();
+    const int keyEnd = endOfQuotedText(line, 1);
+    return keyEnd < length && endOfQuotedText(line, keyEnd + 1) < length;
+}
+
 // The escapes LocalisedStrings reads back.
 juce::String quoted(const juce::String& text)
 {
@@ -71,7 +96,18 @@ std::unique_ptr<juce::LocalisedStrings> CUILanguageCatalog::parseTranslation(con
 {
     // A byte-order mark would hide the "language:" line from the parser.
     auto body = text.startsWithChar((juce::juce_wchar) 0xFEFF) ? text.substring(1) : text;
-    return std::make_unique<juce::LocalisedStrings>(body, true);
+
+    // JUCE's parser reads past the end of a line that opens a quoted key but lacks the
+    // closing quote of the key or the opening quote of the value (it starts its next
+    // search one character beyond the end). Such a line holds no mapping: it is left out.
+    juce::StringArray lines;
+    lines.addLines(body);
+    juce::String readable;
+    readable.preallocateBytes(body.getNumBytesAsUTF8() + 1);
+    for (const auto& line : lines)
+        if (! line.trim().startsWithChar('"') || holdsKeyAndValueQuotes(line.trim()))
+            readable << line << "\n";
+    return std::make_unique<juce::LocalisedStrings>(readable, true);
 }
 
 std::unique_ptr<juce::LocalisedStrings> CUILanguageCatalog::inVisualOrder(const juce::LocalisedStrings& strings)

@@ -36,6 +36,35 @@ float readScaleFactor(const juce::PropertySet& settings)
         return 1.0f;
     return (float) std::clamp(stored, smallestScaleFactor, largestScaleFactor);
 }
+
+// Strict UTF-8: no stray continuation byte, no sequence cut short, no overlong form, no
+// surrogate, nothing beyond U+10FFFF. JUCE's text reading steps over a lead byte's
+// continuation bytes without looking, so a stray lead byte near the end of the file made
+// its XML reader read past the text.
+bool isWellFormedUtf8(const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const unsigned char*>(block.getData());
+    const size_t size = block.getSize();
+    static constexpr std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char lead = bytes[i];
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > size)
+            return false;
+        std::uint32_t value = lead & (0x7Fu >> length);
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (bytes[i + k] & 0x3Fu);
+        }
+        if (length > 1 && (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
 }
 
 SettingsStore::SettingsStore(const juce::File& programFolder, TranslationReader translationReader)
@@ -43,14 +72,27 @@ SettingsStore::SettingsStore(const juce::File& programFolder, TranslationReader 
 {
     auto path = programFolder.getChildFile(fileName);
     removeStaleTemporaryFiles(path);
+    const auto unreadableCopy = programFolder.getChildFile(path.getFileNameWithoutExtension() + "_unreadable"
+                                                           + path.getFileExtension());
+
+    // A file that is not UTF-8 text is not handed to JUCE's reader at all: it moves aside
+    // whole, and the store starts as from a file that cannot be parsed.
+    juce::MemoryBlock bytes;
+    const bool notText = path.existsAsFile() && path.loadFileAsData(bytes) && ! isWellFormedUtf8(bytes);
+    if (notText)
+    {
+        unreadableCopy.deleteFile();
+        path.moveFileTo(unreadableCopy);
+    }
     settingsFile = std::make_unique<juce::PropertiesFile>(path, fileOptions());
 
-    if (! settingsFile->isValidFile() && path.existsAsFile())
+    if (notText)
+        settingsFile->setNeedsToBeSaved(true);
+    else if (! settingsFile->isValidFile() && path.existsAsFile())
     {
         // The store starts empty and the file is rewritten with defaults; the user's text
         // (perhaps one typo away from valid) is kept for them.
-        path.copyFileTo(programFolder.getChildFile(path.getFileNameWithoutExtension() + "_unreadable"
-                                                   + path.getFileExtension()));
+        path.copyFileTo(unreadableCopy);
         settingsFile->setNeedsToBeSaved(true);
     }
 }

@@ -184,6 +184,25 @@ TEST(InterfaceCatalog, ByteOrderMarkAndMissingFiles)
     EXPECT_EQ(juce::translate("Automatisch"), "Automatisch");
 }
 
+// A line that opens a key's quote without the key's closing quote or the value's opening
+// quote once made JUCE's parser read past the end of the text (AddressSanitizer shows it).
+// Such a line holds no mapping; the lines around it still count.
+TEST(InterfaceCatalog, LinesWithoutTheirQuotesAreLeftOutAndTheRestIsRead)
+{
+    for (const char* broken : { "\"Automatisch", "\"Automatisch\"", "\"Automatisch\" = Automatic", "\"Auto\\\" = x",
+                                "  \"Automatisch\"   ", "\"" })
+    {
+        const auto text = juce::String("language: English\n\"Abbrechen\" = \"Cancel\"\n") + broken
+                        + "\n\"Schlie\\\"en\" = \"Close \\\"x\\\"\"\n\"Hilfe\" = \"Help\n";
+        const auto strings = CUILanguageCatalog::parseTranslation(text);
+        EXPECT_EQ(strings->getLanguageName(), "English") << broken;
+        EXPECT_EQ(strings->translate("Abbrechen"), "Cancel") << broken;
+        EXPECT_EQ(strings->translate("Schlie\"en"), "Close \"x\"") << broken;
+        EXPECT_EQ(strings->translate("Hilfe"), "Help") << broken;
+        EXPECT_EQ(strings->getMappings().size(), 3) << broken;
+    }
+}
+
 TEST(InterfaceCatalog, RightToLeftInterfaceStoresVisualOrder)
 {
     test::SystemFribidi fribidi;

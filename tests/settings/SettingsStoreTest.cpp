@@ -4,6 +4,7 @@
 #include "support/MiniTranslations.h"
 #include "support/TestSupport.h"
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace polyglade;
@@ -193,6 +194,38 @@ TEST(SettingsStore, AnUnparsableFileGivesDefaultsAndIsRewritten)
         // The damaged text is kept for the user.
         EXPECT_EQ(setup.folder.file("Settings_unreadable.txt").loadFileAsString(), juce::String(damaged));
     }
+}
+
+// JUCE's XML reader stepped over a stray lead byte's "continuation" past the end of the
+// text (a heap overflow under AddressSanitizer): a file that is not UTF-8 text is never
+// read, only moved aside whole, and the store starts from defaults.
+TEST(SettingsStore, AFileThatIsNotUtf8TextIsMovedAsideUnread)
+{
+    const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"HotkeyIndex\" val=\"7\"/>\n</PROPERTIES>\n";
+    for (const std::string& damaged : { start + "\xF7", start + "\xFF\xFF", start + "\xC3", "\xE2\x82" + start,
+                                        start + "<!-- \xC0\xAF -->", start + "<!-- \xED\xA0\x80 -->",
+                                        start + "<!-- \xF4\x90\x80\x80 -->", start + "<!-- \x80 -->" })
+    {
+        StoreInFolder setup;
+        setup.settingsFile().replaceWithData(damaged.data(), damaged.size());
+        auto store = setup.open();
+        EXPECT_EQ(store->hotkeyIndex, 1);
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE(setup.folder.file("Settings_unreadable.txt").loadFileAsData(kept));
+        EXPECT_EQ(kept, juce::MemoryBlock(damaged.data(), damaged.size()));
+        ASSERT_TRUE(test::pumpMessagesUntil([&] { return test::readSettingsFile(setup.settingsFile()).has_value(); }));
+        EXPECT_EQ((*test::readSettingsFile(setup.settingsFile()))["HotkeyIndex"], "1");
+    }
+
+    // UTF-8 text outside ASCII is read as before.
+    StoreInFolder setup;
+    test::writeSettingsFile(setup.settingsFile(), { { "HotkeyIndex", "4" }, { "Font_Arabic", juce::String::fromUTF8("\xD8\xB9 \xF0\x9F\x98\x80") } });
+    auto store = setup.open();
+    EXPECT_EQ(store->hotkeyIndex, 4);
+    EXPECT_EQ(store->file().getValue("Font_Arabic"), juce::String::fromUTF8("\xD8\xB9 \xF0\x9F\x98\x80"));
+    EXPECT_FALSE(setup.folder.file("Settings_unreadable.txt").exists());
 }
 
 TEST(SettingsStore, TemporaryFilesOfAnInterruptedSaveAreRemoved)

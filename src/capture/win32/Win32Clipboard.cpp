@@ -1,4 +1,5 @@
 #include "capture/win32/Win32Clipboard.h"
+#include "translation/CodePoints.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -232,13 +233,11 @@ juce::String Win32Clipboard::text()
     const auto* characters = static_cast<const wchar_t*>(GlobalLock(data));
     if (characters == nullptr)
         return {};
-    // Not trusting the block to hold its terminating zero.
+    // Not trusting the block to hold its terminating zero: the reading stops at the
+    // block's end or its first zero, whichever comes first.
     const size_t units = GlobalSize(data) / sizeof(wchar_t);
-    size_t length = 0;
-    while (length < units && characters[length] != 0)
-        ++length;
-    juce::String result(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(characters)),
-                        length);
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    auto result = polyglade::textFromUtf16(reinterpret_cast<const char16_t*>(characters), units);
     GlobalUnlock(data);
     return result;
 }

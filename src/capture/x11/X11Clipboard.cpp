@@ -1,4 +1,5 @@
 #include "capture/x11/X11Clipboard.h"
+#include "translation/CCurlLibrary.h"
 #include <X11/extensions/Xfixes.h>
 #include <algorithm>
 #include <cstring>
@@ -171,7 +172,7 @@ juce::String X11Clipboard::ownedText() const
 {
     for (const auto& f : owned.formats)
         if (f.name == "UTF8_STRING")
-            return juce::String::fromUTF8((const char*) f.data.getData(), (int) f.data.getSize());
+            return polyglade::decodeUtf8Body((const char*) f.data.getData(), f.data.getSize());
     return {};
 }
 
@@ -199,7 +200,10 @@ juce::String X11Clipboard::readText(Atom selection, int timeoutMs, bool checkOwn
                 text += juce::juce_wchar((unsigned char) bytes[i]);
             return text;
         }
-        return juce::String::fromUTF8(bytes, size);
+        // Any client can own the clipboard: its bytes are read like an answer, each stray
+        // byte as U+FFFD. Invalid UTF-8 kept in a juce::String made JUCE write past its
+        // buffers later (a substring of such text overflowed).
+        return polyglade::decodeUtf8Body(bytes, (size_t) size);
     }
     return {};
 }

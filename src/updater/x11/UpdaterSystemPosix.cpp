@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,9 +60,10 @@ bool copyOver(const NativeString& from, const NativeString& to, mode_t mode)
 
 void waitForProcessEnd(unsigned long processId)
 {
-    const auto pid = (pid_t) processId;
-    if (pid <= 0)
+    // A number no pid_t can hold names no process; cast, it could name init or a group.
+    if (processId == 0 || processId > (unsigned long) std::numeric_limits<pid_t>::max())
         return;
+    const auto pid = (pid_t) processId;
     while (!(kill(pid, 0) != 0 && errno == ESRCH) && !isZombie(processId))
         sleepMilliseconds(50);
 }

@@ -355,6 +355,16 @@ TEST_F(X11Capture, TextGoesBothWaysInTheTargetsEditorsAsk)
     file.replaceWithText(juce::String::fromUTF8("\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"));
     clipboardHeldByXclip(file, "UTF8_STRING");
     EXPECT_EQ(backend.clipboardText(), file.loadFileAsString());
+
+    // Bytes that are not UTF-8 from another client: each stray byte one U+FFFD. Kept as
+    // they came, such text made JUCE write past a buffer when the text was cut.
+    const char stray[] = "a\xF7\xFF" "b\xC3" "c\xED\xA0\x80";
+    file.replaceWithData(stray, sizeof stray - 1);
+    backend.setClipboardText("taken back"); // so that the wait sees the new xclip take it
+    clipboardHeldByXclip(file, "UTF8_STRING");
+    const auto read = backend.clipboardText();
+    EXPECT_EQ(read, juce::String::fromUTF8("a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"));
+    EXPECT_EQ(read.substring(read.length() / 2).length(), read.length() - read.length() / 2);
 }
 
 TEST_F(X11Capture, ATranslationForPastingGivesWayToTheUsersClipboardOnceItWasRead)

@@ -122,6 +122,23 @@ TEST_F(PosixUpdater, AProcessIdThatNoLongerExistsIsNotWaitedFor)
     EXPECT_EQ(markerText(), "new\n");
 }
 
+TEST_F(PosixUpdater, ANumberNoProcessIdCanBeIsNotWaitedFor)
+{
+    // Past 32 bits a number once wrapped around to a small id (4294967297 became init's 1,
+    // which never ends); past pid_t's range it turned negative, naming process groups.
+    for (const char* number : { "4294967297", "4294967299", "4294967295", "2147483648", "18446744073709551617",
+                                "99999999999999999999999" })
+    {
+        marker.deleteFile();
+        auto args = arguments(0, "JUST_RESTART");
+        args[0] = number;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(waitFor(startUpdater(args), 10.0), 0) << number;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << number;
+        EXPECT_EQ(markerText(), "old\n") << number;
+    }
+}
+
 TEST_F(PosixUpdater, JustRestartLeavesEveryFileAlone)
 {
     EXPECT_EQ(waitFor(startUpdater(arguments(endedProcess(), "JUST_RESTART")), 10.0), 0);
