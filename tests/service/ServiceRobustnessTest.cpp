@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using polyglade::test::encodeLikeClient;
@@ -128,6 +129,15 @@ TEST(ServiceRobustness, AHundredConcurrentClientsAllGetAnswers)
     ASSERT_TRUE(service.started());
     constexpr int clients = 100;
     std::atomic<int> good{0};
+    // What went wrong for whom, so that a failure under load says whether a request timed
+    // out, was refused or got a wrong answer.
+    std::mutex failuresLock;
+    std::vector<std::string> failures;
+    const auto describe = [](const char* kind, const httplib::Result& result) {
+        if (!result)
+            return std::string(kind) + ": " + httplib::to_string(result.error());
+        return std::string(kind) + ": status " + std::to_string(result->status) + " " + result->body.substr(0, 120);
+    };
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
@@ -136,14 +146,21 @@ TEST(ServiceRobustness, AHundredConcurrentClientsAllGetAnswers)
             const auto detect = client.Get("/ajax/services/language/detect?q=Guten%20Morgen%2C%20wie%20geht%20es%20dir%3F");
             const auto dictionary = client.Get("/dictionary?langpair=de|en&q=Haus&hl=en");
             const auto translate = client.Get("/ajax/services/language/translate?q=The%20dog&langpair=en%7Ces");
-            if (detect && fieldAfter(detect->body, "language") == "de" && dictionary &&
-                dictionary->body.find("\"dct-tt\">house</span>\n") != std::string::npos && translate &&
-                translatedTextLikeClient(translate->body) == "El perro")
+            std::vector<std::string> wrong;
+            if (!detect || fieldAfter(detect->body, "language") != "de")
+                wrong.push_back(describe("detect", detect));
+            if (!dictionary || dictionary->body.find("\"dct-tt\">house</span>\n") == std::string::npos)
+                wrong.push_back(describe("dictionary", dictionary));
+            if (!translate || translatedTextLikeClient(translate->body) != "El perro")
+                wrong.push_back(describe("translate", translate));
+            if (wrong.empty())
                 ++good;
+            const std::lock_guard lock(failuresLock);
+            failures.insert(failures.end(), wrong.begin(), wrong.end());
         });
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(good.load(), clients);
+    EXPECT_EQ(good.load(), clients) << ::testing::PrintToString(failures);
     EXPECT_TRUE(service.isAlive());
 }
 
