@@ -2,7 +2,10 @@
 # Installs what is missing, builds both configurations and runs all their tests:
 # Linux natively, Windows under Wine. Tests that show windows get an Xvfb display that
 # this script starts and stops. CTest's summary comes last.
-# The service's readers are fuzzed for a short while after the unit tests (tools/fuzz.sh).
+# The Linux unit tests run a second time under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (build/linux-asan), and the tests of the threads under
+# ThreadSanitizer (build/linux-tsan). The service's readers are fuzzed for a short while
+# after the unit tests (tools/fuzz.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -11,6 +14,7 @@ cd "$root"
 
 configs=(linux)
 [ -f "$root/cmake/toolchain-mingw-i686.cmake" ] && configs+=(win32)
+configs+=(linux-asan linux-tsan)
 
 for c in "${configs[@]}"; do
   "$root/tools/build.sh" "$c" || { echo "build of $c failed"; exit 1; }
