@@ -25,6 +25,10 @@ function(polyglade_add_juce_library modules_dir)
           COMPILE_OPTIONS "${POLYGLADE_SANITIZER_COMPILE_OPTIONS}")
     endforeach()
   endif()
+  if(POLYGLADE_JUCE_GRAPHICS_OPTIONS)
+    set_source_files_properties("${modules_dir}/juce_graphics/juce_graphics.cpp" PROPERTIES
+        COMPILE_OPTIONS "${POLYGLADE_JUCE_GRAPHICS_OPTIONS}")
+  endif()
   target_include_directories(polyglade_juce SYSTEM PUBLIC "${modules_dir}")
   target_compile_definitions(polyglade_juce PUBLIC ${defs}
       $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1> $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)

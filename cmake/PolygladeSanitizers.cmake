@@ -34,6 +34,9 @@ set(POLYGLADE_SANITIZER_COMPILE_OPTIONS ${POLYGLADE_SANITIZER_FLAGS} -fno-omit-f
 if(POLYGLADE_SANITIZE STREQUAL "address")
   add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS})
   add_link_options(${POLYGLADE_SANITIZER_FLAGS})
+  # JUCE's GIF decoder reads before its buffer (cmake/sanitizers/ubsan.supp): that module's
+  # bounds checks are recoverable, so the suppression can pass over that one read.
+  set(POLYGLADE_JUCE_GRAPHICS_OPTIONS -fsanitize-recover=bounds)
 elseif(POLYGLADE_SANITIZE STREQUAL "thread")
   set(POLYGLADE_SANITIZED_JUCE_MODULES juce_core juce_events juce_data_structures juce_cryptography)
 endif()
@@ -57,6 +60,8 @@ function(polyglade_add_sanitizer_defaults dir)
       target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/sanitizers/SanitizerDefaults.cpp")
     endif()
   endforeach()
+  set_source_files_properties("${CMAKE_SOURCE_DIR}/cmake/sanitizers/SanitizerDefaults.cpp" DIRECTORY "${dir}"
+      PROPERTIES COMPILE_DEFINITIONS "POLYGLADE_SANITIZER_FILES=\"${CMAKE_SOURCE_DIR}/cmake/sanitizers\"")
   get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)
     polyglade_add_sanitizer_defaults("${subdir}")

@@ -12,7 +12,9 @@ __attribute__((visibility("default"), used)) const char* __asan_default_options(
 
 __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
 {
-    return "print_stacktrace=1:halt_on_error=1";
+    // halt_on_error: the few checks built recoverable (so that a suppression can pass
+    // over them) still end the process when not suppressed.
+    return "print_stacktrace=1:halt_on_error=1:suppressions=" POLYGLADE_SANITIZER_FILES "/ubsan.supp";
 }
 
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()

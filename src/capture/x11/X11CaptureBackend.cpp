@@ -185,6 +185,14 @@ void X11CaptureBackend::remove()
         XSync(display, False);
     }, 3000);
     loop.close();
+    // With the loop's connection gone (the server dropped it) the task above never ran; the
+    // probe's own connection still works and, the loop being over, nobody else holds it.
+    if (probeDisplay != nullptr)
+    {
+        x11::forgetErrorsOf(probeDisplay);
+        XCloseDisplay(probeDisplay);
+        probeDisplay = nullptr;
+    }
     display = nullptr;
     grabbed = false;
 }

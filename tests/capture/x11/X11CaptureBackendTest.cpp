@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace polyglade;
@@ -490,6 +492,35 @@ TEST_F(X11Capture, TheBusyCursorCoversTheWindowUnderThePointerNoLongerThanTheCap
     EXPECT_TRUE(pumpUntil([&] { return underPointer() != recorder.window; }, 1000));
     backend.setBusyCursor(0, false);
     EXPECT_TRUE(pumpUntil([&] { return underPointer() == recorder.window; }, 300));
+}
+
+// The program's open descriptors and what each is (an X connection is a socket).
+static std::map<int, std::string> openDescriptors()
+{
+    std::map<int, std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        open[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
+    }
+    return open;
+}
+
+TEST_F(X11Capture, AConnectionTheServerDroppedLeavesNoConnectionBehindOnRemove)
+{
+    backend.remove();
+    const auto before = openDescriptors();
+    ASSERT_TRUE(backend.install(mainWindow, rules, sequence, state, callbacks));
+    pump(200);
+
+    XKillClient(display, backend.selectionWindow());
+    XSync(display, False);
+    pump(300);
+    backend.remove();
+    // The dropped connection and the probe's own one are both closed.
+    const auto after = openDescriptors();
+    for (const auto& [descriptor, what] : after)
+        EXPECT_TRUE(before.count(descriptor) != 0) << descriptor << " " << what << " left open";
 }
 
 TEST_F(X11Capture, TheWatchdogRestartsTheProgramWhenTheConnectionDies)
