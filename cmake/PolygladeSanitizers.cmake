@@ -44,7 +44,8 @@ endif()
 # Called once the JUCE library exists: everything defined after it is instrumented.
 macro(polyglade_sanitize_following_targets)
   if(POLYGLADE_SANITIZE STREQUAL "thread")
-    add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS})
+    add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS}
+        "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/sanitizers/ThreadSanitizerClockLock.h>")
     add_link_options(${POLYGLADE_SANITIZER_FLAGS})
   endif()
 endmacro()

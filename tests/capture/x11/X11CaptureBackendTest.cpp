@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -186,7 +187,7 @@ protected:
     CaptureBackend::Callbacks callbacks;
     juce::Component mainWindow;
     juce::StringArray messages;
-    int restarts = 0;
+    std::atomic<int> restarts { 0 }; // counted on the watchdog's thread
 };
 }
 
@@ -501,7 +502,9 @@ static std::map<int, std::string> openDescriptors()
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     {
         std::error_code error;
-        open[std::stoi(entry.path().filename().string())] = std::filesystem::read_symlink(entry.path(), error).string();
+        const auto what = std::filesystem::read_symlink(entry.path(), error).string();
+        if (what.rfind("/proc/", 0) != 0) // the listing's own
+            open[std::stoi(entry.path().filename().string())] = what;
     }
     return open;
 }
