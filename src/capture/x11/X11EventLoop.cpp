@@ -138,11 +138,9 @@ void X11EventLoop::close()
     [[maybe_unused]] auto written = write(wakePipe[1], &wake, 1);
     if (thread.joinable())
         thread.join();
-    // A connection Xlib saw break does nothing on the wire any more: closing it frees it and
-    // its descriptor. One the loop saw end before Xlib did is read to its end first, which
-    // Xlib takes for the break (reading, unlike writing, cannot raise SIGPIPE).
-    if (!connectionAlive() && !connectionBroken(connection))
-        XEventsQueued(connection, QueuedAfterReading);
+    // A connection that broke without Xlib noticing must not be closed through Xlib (that
+    // would write to it). One Xlib saw break does nothing on the wire any more: closing it
+    // frees it and its descriptor.
     const bool closable = connectionAlive() || connectionBroken(connection);
     forgetErrorsOf(connection);
     if (closable)
