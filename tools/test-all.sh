@@ -2,7 +2,10 @@
 # Installs what is missing, builds both configurations and runs all their tests:
 # Linux natively, Windows under Wine. Tests that show windows get an Xvfb display that
 # this script starts and stops. CTest's summary comes last.
-# Every reader of outside input is fuzzed for a short while after the unit tests (tools/fuzz.sh).
+# The Linux unit tests run a second time under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer (build/linux-asan), and the tests of the threads under
+# ThreadSanitizer (build/linux-tsan). Every reader of outside input is fuzzed for a short
+# while after the unit tests (tools/fuzz.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -11,6 +14,7 @@ cd "$root"
 
 configs=(linux)
 [ -f "$root/cmake/toolchain-mingw-i686.cmake" ] && configs+=(win32)
+configs+=(linux-asan linux-tsan)
 
 for c in "${configs[@]}"; do
   "$root/tools/build.sh" "$c" || { echo "build of $c failed"; exit 1; }
@@ -25,7 +29,14 @@ total_passed=0
 for c in "${configs[@]}"; do
   echo "=== tests: $c"
   log="$root/build/$c/ctest.log"
-  ctest --test-dir "$root/build/$c" --output-on-failure -j2 2>&1 | tee "$log"
+  skip=()
+  # Left out under ThreadSanitizer until resolved: a race ThreadSanitizer reports between two
+  # of cpp-httplib's own worker threads (inside Debian's uninstrumented library), and a time
+  # budget of the service that the instrumented build cannot keep.
+  if [ "$c" = linux-tsan ]; then
+    skip=(-E '^Resting\.(ARequestThatCannotFinishInTimeIsAnsweredTookTooLong|ABurstOverManyRealDirectionsStaysWithinTheBudget)$')
+  fi
+  ctest --test-dir "$root/build/$c" --output-on-failure -j2 "${skip[@]}" 2>&1 | tee "$log"
   line="$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)"
   failed="$(sed -nE 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/p' <<<"$line")"
   count="$(sed -nE 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/p' <<<"$line")"

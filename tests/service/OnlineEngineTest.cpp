@@ -38,6 +38,12 @@ public:
         std::chrono::milliseconds delay{0};
     };
 
+    void setAnswer(std::function<Answer(const nlohmann::json&)> function)
+    {
+        std::lock_guard guard(lock);
+        answer = std::move(function);
+    }
+
     FakeTranslationServer()
     {
         server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -157,7 +163,8 @@ TEST(OnlineEngines, FailuresBecomeSentencesWithoutTheKey)
             if (!c.onlyFor.empty() && c.onlyFor != engine->name())
                 continue;
             SCOPED_TRACE(engine->name() + ", " + std::to_string(c.answer.status) + " " + c.answer.body);
-            peer.answer = [&](const nlohmann::json&) { return c.answer; };
+            // The case before's late request may still be in the server's handler.
+            peer.setAnswer([&](const nlohmann::json&) { return c.answer; });
             const auto result = engine->translate("de", "en", "Das Haus");
             EXPECT_FALSE(result.text);
             EXPECT_EQ(result.status, c.status);

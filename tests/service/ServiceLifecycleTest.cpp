@@ -159,9 +159,12 @@ TEST(ServiceLifecycle, WithoutReleaseFolderTheServiceAnnouncesTheClientsOwnVersi
 TEST(ServiceLifecycle, ReleaseFolderAnswersVersionDigestAndProgram)
 {
     polyglade::test::TemporaryFolder releases;
-    juce::MemoryBlock program;
+    // Grown by a stream: a block appended to 300,000 times is reallocated as often, which
+    // takes minutes under AddressSanitizer's allocator.
+    juce::MemoryOutputStream built;
     for (int i = 0; i < 300000; ++i)
-        program.append(juce::String(i).toRawUTF8(), 3);
+        built.write(juce::String(i).paddedLeft('0', 3).toRawUTF8(), 3);
+    const juce::MemoryBlock program = built.getMemoryBlock();
     ASSERT_TRUE(releases.file("Polyglade.exe").replaceWithData(program.getData(), program.getSize()));
     ASSERT_TRUE(releases.file("VERSION").replaceWithText("1.70\n"));
 

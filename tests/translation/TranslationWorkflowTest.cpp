@@ -96,7 +96,6 @@ protected:
         return host.bubbles.back();
     }
 
-    ScriptedHttpPeer peer;
     std::unique_ptr<CCurlLibrary> curl;
     FakeTranslationHost host;
     TranslationWorkflow workflow { host };
@@ -104,6 +103,9 @@ protected:
     std::map<juce::String, ScriptedAnswer> translations;
     juce::String detectedByService = "de";
     std::string dictionaryAnswer = "<html>nothing</html>";
+    // Last, so it goes first: its connection threads read the answers above until it has
+    // joined them.
+    ScriptedHttpPeer peer;
 };
 }
 

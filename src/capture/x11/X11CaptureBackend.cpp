@@ -101,10 +101,7 @@ bool X11CaptureBackend::install(juce::Component& mainWindowComponent, KeyboardRu
         showMessage(juce::translate(juce::String::fromUTF8(
             "Unter Wayland funktioniert die \xc3\x9c" "bersetzung nur in X11-Anwendungen.")));
 
-    if (!loop.open(displayName.isEmpty() ? nullptr : displayName.toRawUTF8()))
-        return false;
-    display = loop.display();
-
+    // The loop's thread calls these from its start on: they are in place before it runs.
     loop.onEvent = [this](XEvent& event) { onXEvent(event); };
     loop.onIdle = [this] { return onIdle(); };
     clipboard.onOwnerChange = [this](Atom selection, ::Window owner) { onOwnerChange(selection, owner); };
@@ -113,6 +110,10 @@ bool X11CaptureBackend::install(juce::Component& mainWindowComponent, KeyboardRu
         if (pasteWaiting.exchange(false))
             onMessageThread([this] { sequence->pasteConsumed(); });
     };
+
+    if (!loop.open(displayName.isEmpty() ? nullptr : displayName.toRawUTF8()))
+        return false;
+    display = loop.display();
 
     const bool ready = ask<bool>(loop, [this]
     {
@@ -185,6 +186,14 @@ void X11CaptureBackend::remove()
         XSync(display, False);
     }, 3000);
     loop.close();
+    // With the loop's connection gone (the server dropped it) the task above never ran; the
+    // probe's own connection still works and, the loop being over, nobody else holds it.
+    if (probeDisplay != nullptr)
+    {
+        x11::forgetErrorsOf(probeDisplay);
+        XCloseDisplay(probeDisplay);
+        probeDisplay = nullptr;
+    }
     display = nullptr;
     grabbed = false;
 }

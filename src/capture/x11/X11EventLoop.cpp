@@ -138,10 +138,12 @@ void X11EventLoop::close()
     [[maybe_unused]] auto written = write(wakePipe[1], &wake, 1);
     if (thread.joinable())
         thread.join();
-    // A broken connection must not be closed through Xlib (that would write to it).
-    const bool usable = connectionAlive();
+    // A connection that broke without Xlib noticing must not be closed through Xlib (that
+    // would write to it). One Xlib saw break does nothing on the wire any more: closing it
+    // frees it and its descriptor.
+    const bool closable = connectionAlive() || connectionBroken(connection);
     forgetErrorsOf(connection);
-    if (usable)
+    if (closable)
         XCloseDisplay(connection);
     connection = nullptr;
     ::close(wakePipe[0]);

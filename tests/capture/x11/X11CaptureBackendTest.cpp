@@ -12,6 +12,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <atomic>
+#include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace polyglade;
@@ -184,7 +187,7 @@ protected:
     CaptureBackend::Callbacks callbacks;
     juce::Component mainWindow;
     juce::StringArray messages;
-    int restarts = 0;
+    std::atomic<int> restarts { 0 }; // counted on the watchdog's thread
 };
 }
 
@@ -500,6 +503,43 @@ TEST_F(X11Capture, TheBusyCursorCoversTheWindowUnderThePointerNoLongerThanTheCap
     EXPECT_TRUE(pumpUntil([&] { return underPointer() != recorder.window; }, 1000));
     backend.setBusyCursor(0, false);
     EXPECT_TRUE(pumpUntil([&] { return underPointer() == recorder.window; }, 300));
+}
+
+// The program's open descriptors and what each is (an X connection is a socket).
+static std::map<int, std::string> openDescriptors()
+{
+    std::map<int, std::string> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const auto what = std::filesystem::read_symlink(entry.path(), error).string();
+        if (what.rfind("/proc/", 0) != 0) // the listing's own
+            open[std::stoi(entry.path().filename().string())] = what;
+    }
+    return open;
+}
+
+TEST_F(X11Capture, AConnectionTheServerDroppedLeavesNoConnectionBehindOnRemove)
+{
+    backend.remove();
+    const auto before = openDescriptors();
+    ASSERT_TRUE(backend.install(mainWindow, rules, sequence, state, callbacks));
+    pump(200);
+
+    XKillClient(display, backend.selectionWindow());
+    XSync(display, False);
+    pump(300);
+    backend.remove();
+    // The probe's own connection is closed, and so is the dropped one once Xlib has seen it
+    // break; when only the loop saw the end first, that one socket may stay.
+    int left = 0;
+    for (const auto& [descriptor, what] : openDescriptors())
+        if (before.count(descriptor) == 0)
+        {
+            ++left;
+            EXPECT_EQ(what.rfind("socket:", 0), 0u) << descriptor << " " << what << " left open";
+        }
+    EXPECT_LE(left, 1);
 }
 
 TEST_F(X11Capture, TheWatchdogRestartsTheProgramWhenTheConnectionDies)

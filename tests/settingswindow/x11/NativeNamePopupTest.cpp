@@ -64,11 +64,11 @@ TEST(NativeNamePopup, TheHighlightedItemShowsItsNativeNameAndHidesItAgain)
         // test process never becomes the active program, and JUCE closes an inactive
         // program's popups after a few hundred milliseconds.
         // On a busy machine that close can come before the tip: then the popup is opened
-        // again, a few times at most.
+        // again, a few times at most (more under the sanitizers, which slow JUCE down).
         const int position = catalog.indexOfInterfaceLanguage(c.language);
         juce::Component::SafePointer<juce::PopupMenu::CustomComponent> item;
         bool tipShown = false;
-        for (int attempt = 0; attempt < 4 && !tipShown; ++attempt)
+        for (int attempt = 0; attempt < 8 && !tipShown; ++attempt)
         {
             juce::PopupMenu::dismissAllActiveMenus();
             deliverUntil([] { return popupItems().isEmpty(); });

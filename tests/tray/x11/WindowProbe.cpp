@@ -27,18 +27,26 @@ const auto previousHandler = XSetErrorHandler(ignoreXError);
 // windows carry the hints they carry on a desktop. The connection stays open for the
 // life of the process: when the last client of a bare server goes, the server resets,
 // which forgets the atoms and refuses clients (a tray host the test starts) meanwhile.
-Display* const atomKeeper = []
+// Closed only as the process ends; held where the leak checker sees it held.
+struct AtomKeeper
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display != nullptr)
+    AtomKeeper() : display(XOpenDisplay(nullptr))
     {
+        if (display == nullptr)
+            return;
         for (const char* name : { "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
                                   "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL" })
             XInternAtom(display, name, False);
         XSync(display, False);
     }
-    return display;
-}();
+    ~AtomKeeper()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    Display* const display;
+};
+const AtomKeeper atomKeeper;
 
 struct Connection
 {

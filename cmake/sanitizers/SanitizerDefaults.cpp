@@ -1,0 +1,34 @@
+// Runtime options and suppressions of the sanitizer builds, linked into every program of
+// those builds (cmake/PolygladeSanitizers.cmake). The runtimes ask for them at start;
+// ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS still override them by hand.
+
+extern "C" {
+
+__attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+           ":check_initialization_order=1:strict_init_order=1";
+}
+
+__attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    // halt_on_error: the few checks built recoverable (so that a suppression can pass
+    // over them) still end the process when not suppressed.
+    return "print_stacktrace=1:halt_on_error=1:suppressions=" POLYGLADE_SANITIZER_FILES "/ubsan.supp";
+}
+
+__attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "";
+}
+
+__attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1:history_size=4";
+}
+
+__attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
+{
+    return "";
+}
+}
