@@ -18,16 +18,12 @@ function(polyglade_add_juce_library modules_dir)
     list(APPEND defs JUCE_MODULE_AVAILABLE_${m}=1)
   endforeach()
   add_library(polyglade_juce STATIC ${sources})
-  # The modules a ThreadSanitizer build instruments (cmake/PolygladeSanitizers.cmake).
+  # The modules a sanitizer build instruments (cmake/PolygladeSanitizers.cmake).
   if(POLYGLADE_SANITIZED_JUCE_MODULES)
     foreach(m IN LISTS POLYGLADE_SANITIZED_JUCE_MODULES)
       set_source_files_properties("${modules_dir}/${m}/${m}.cpp" PROPERTIES
           COMPILE_OPTIONS "${POLYGLADE_SANITIZER_COMPILE_OPTIONS}")
     endforeach()
-  endif()
-  if(POLYGLADE_JUCE_GRAPHICS_OPTIONS)
-    set_source_files_properties("${modules_dir}/juce_graphics/juce_graphics.cpp" PROPERTIES
-        COMPILE_OPTIONS "${POLYGLADE_JUCE_GRAPHICS_OPTIONS}")
   endif()
   target_include_directories(polyglade_juce SYSTEM PUBLIC "${modules_dir}")
   target_compile_definitions(polyglade_juce PUBLIC ${defs}

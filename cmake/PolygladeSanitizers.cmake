@@ -1,5 +1,5 @@
 # Sanitizer builds of the Linux tests (tools/build.sh linux-asan | linux-tsan):
-# POLYGLADE_SANITIZE=address builds everything, JUCE included, with AddressSanitizer,
+# POLYGLADE_SANITIZE=address builds the program, its tests and JUCE's core modules with AddressSanitizer,
 # LeakSanitizer and UndefinedBehaviorSanitizer; =thread with ThreadSanitizer. Every report
 # ends the process with an error, so a test that trips one fails.
 set(POLYGLADE_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
@@ -26,24 +26,21 @@ endif()
 # -O1 keeps the reports' stacks readable and the instrumented build quick to compile.
 set(POLYGLADE_SANITIZER_COMPILE_OPTIONS ${POLYGLADE_SANITIZER_FLAGS} -fno-omit-frame-pointer -O1)
 
-# Under AddressSanitizer everything is instrumented, JUCE included. Under ThreadSanitizer
-# JUCE's modules that hold threads, locks, events and the message queue are (JUCE's
-# threads are detached and hand over through atomics, which only instrumented code shows);
-# its graphics and window modules run on the message thread alone and are compiled exactly
-# as in the ordinary build, so that the compiler cache serves them from there.
-if(POLYGLADE_SANITIZE STREQUAL "address")
-  add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS})
-  add_link_options(${POLYGLADE_SANITIZER_FLAGS})
-  # JUCE's GIF decoder reads before its buffer (cmake/sanitizers/ubsan.supp): that module's
-  # bounds checks are recoverable, so the suppression can pass over that one read.
-  set(POLYGLADE_JUCE_GRAPHICS_OPTIONS -fsanitize-recover=bounds)
-elseif(POLYGLADE_SANITIZE STREQUAL "thread")
-  set(POLYGLADE_SANITIZED_JUCE_MODULES juce_core juce_events juce_data_structures juce_cryptography)
-endif()
+# JUCE's modules that hold threads, locks, events, strings, files and the message queue are
+# instrumented (JUCE's threads are detached and hand over through atomics, which only
+# instrumented code shows to ThreadSanitizer). Its graphics and window modules are compiled
+# exactly as in the ordinary build, so that the compiler cache serves them from there: they
+# are most of JUCE's compile time, and the program's own drawing and window code that calls
+# them is still instrumented. The JUCE readers of outside input are covered by the fuzz
+# targets, which instrument juce_core too.
+set(POLYGLADE_SANITIZED_JUCE_MODULES juce_core juce_events juce_data_structures juce_cryptography)
 
 # Called once the JUCE library exists: everything defined after it is instrumented.
 macro(polyglade_sanitize_following_targets)
-  if(POLYGLADE_SANITIZE STREQUAL "thread")
+  if(POLYGLADE_SANITIZE STREQUAL "address")
+    add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS})
+    add_link_options(${POLYGLADE_SANITIZER_FLAGS})
+  elseif(POLYGLADE_SANITIZE STREQUAL "thread")
     add_compile_options(${POLYGLADE_SANITIZER_COMPILE_OPTIONS}
         "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/sanitizers/ThreadSanitizerClockLock.h>")
     add_link_options(${POLYGLADE_SANITIZER_FLAGS})

@@ -19,7 +19,10 @@ __attribute__((visibility("default"), used)) const char* __ubsan_default_options
 
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
-    return "";
+    // Fontconfig keeps its configuration and caches for the life of the process and holds
+    // some of them only as offsets into its cache blocks, which the leak checker cannot
+    // follow; the program's own patterns and font sets are destroyed by the program.
+    return "leak:libfontconfig.so\n";
 }
 
 __attribute__((visibility("default"), used)) const char* __tsan_default_options()
