@@ -32,6 +32,16 @@ __attribute__((visibility("default"), used)) const char* __tsan_default_options(
 
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
-    return "";
+    // Debian's cpp-httplib is not instrumented: the fast path of its function-local statics
+    // (the regular expressions it builds once) reads the guard without a call ThreadSanitizer
+    // sees, so two of its threads using such a regular expression look like a race. Only
+    // accesses the library's own code makes (called_from_lib) and the standard regular
+    // expression code are passed over; the service's own regular expressions (the in-process
+    // routing) are built once and only read after, and its handlers' accesses are still checked.
+    return "called_from_lib:libcpp-httplib.so\n"
+           "race:regex_compiler.h\n"
+           "race:regex_executor.tcc\n"
+           "race:regex_executor.h\n"
+           "race:bits/regex.h\n";
 }
 }

@@ -121,7 +121,7 @@ void expectNoKey(const std::string& text)
 TEST(LibreTranslateEngine, SendsTheServersCodesAndTheKeyAndReadsTheTranslation)
 {
     FakeTranslationServer peer;
-    peer.answer = libreTranslateAnswer;
+    peer.setAnswer(libreTranslateAnswer);
     LibreTranslateEngine engine(peer.address(), secretKey, std::chrono::seconds(5));
     const auto result = engine.translate("iw", "zh-CN", "shalom \"world\"");
     ASSERT_TRUE(result.text) << result.details;
@@ -184,13 +184,13 @@ TEST(OnlineEngines, FailuresBecomeSentencesWithoutTheKey)
 TEST(DeepLEngine, SendsTheKeyInTheHeaderAndDeepLsCodes)
 {
     FakeTranslationServer peer;
-    peer.answer = [](const nlohmann::json& request) -> FakeTranslationServer::Answer {
+    peer.setAnswer([](const nlohmann::json& request) -> FakeTranslationServer::Answer {
         return {200, nlohmann::json{{"translations",
                                      {{{"detected_source_language", request.value("source_lang", "")},
                                        {"text", "to " + request.value("target_lang", "") + ": " +
                                                     request["text"][0].get<std::string>()}}}}}
                          .dump()};
-    };
+    });
     DeepLEngine engine(peer.address(), secretKey, std::chrono::seconds(5));
     const auto result = engine.translate("de", "en", "Das Haus ist groß.");
     ASSERT_TRUE(result.text) << result.details;
@@ -252,7 +252,7 @@ TEST(OnlineEngineSettings, ReadsTheFileAndRefusesWhatCannotBeRight)
 TEST(TranslationEngines, OfflineFirstOnlineForTheRestOrOnlineFirstWhenPreferred)
 {
     FakeTranslationServer peer;
-    peer.answer = libreTranslateAnswer;
+    peer.setAnswer(libreTranslateAnswer);
     ApertiumTranslator offline;
     ASSERT_FALSE(offline.route("en", "es").empty()) << "apertium-eng-spa is installed by the setup";
 
@@ -291,7 +291,7 @@ TEST(TranslationEngines, OfflineFirstOnlineForTheRestOrOnlineFirstWhenPreferred)
 TEST(TranslationEngines, TheServiceUsesTheConfiguredEngineAndNeverShowsItsKey)
 {
     FakeTranslationServer peer;
-    peer.answer = libreTranslateAnswer;
+    peer.setAnswer(libreTranslateAnswer);
     test::TemporaryFolder folder;
     const auto settings =
         writeSettings(folder, "engine = libretranslate\naddress = " + peer.address() + "\nkey = " + secretKey + "\n");
