@@ -259,13 +259,27 @@ int TranslationService::bind()
 
 bool TranslationService::run()
 {
-    return server->listen_after_bind();
+    runBegun = true;
+    const bool served = stopWanted || server->listen_after_bind();
+    runEnded = true;
+    return served;
 }
 
 void TranslationService::stop()
 {
-    if (server)
+    // The server ignores a stop that comes before it has begun to listen, and would then
+    // listen for good: a stop signal that arrives just after start must still end it. With
+    // both sides' flags sequentially consistent, either run() sees stopWanted, or this sees
+    // runBegun and repeats the stop until the listening has ended.
+    stopWanted = true;
+    if (!server)
+        return;
+    server->stop();
+    while (runBegun && !runEnded)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         server->stop();
+    }
 }
 
 

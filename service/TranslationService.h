@@ -6,6 +6,7 @@
 #include "ServiceOptions.h"
 #include "TranslationEngines.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <optional>
@@ -47,6 +48,8 @@ public:
     int bind();
     // Serves until stop(); false when serving could not start.
     bool run();
+    // Ends run(), also one that another thread is only about to begin, and returns once it has
+    // returned. A stop that comes first makes a later run() return at once.
     void stop();
 
     // The answer the server gives to a request it has read, without a connection: the key
@@ -98,5 +101,9 @@ private:
     bool closing = false;
     bool restWanted = false;
     std::thread housekeeping;
+
+    std::atomic<bool> stopWanted { false };
+    std::atomic<bool> runBegun { false };
+    std::atomic<bool> runEnded { false };
 };
 }

@@ -67,3 +67,31 @@ TEST(InProcessAnswer, GivesWhatTheServerSendsOverHttp)
     service.stop();
     serving.join();
 }
+
+// A stop signal can come the moment the address is announced, before the serving thread has
+// begun to listen. The service must end all the same, not listen on for good.
+TEST(InProcessAnswer, AStopBeforeOrJustAsServingBeginsEndsIt)
+{
+    test::TemporaryFolder folder;
+    TranslationService::Folders folders;
+    folders.sentenceEngine = folder.folder().getFullPathName().toStdString();
+    ServiceOptions options;
+    options.port = 0;
+
+    {
+        TranslationService service(options, "1.0", folders);
+        ASSERT_GT(service.bind(), 0);
+        service.stop();
+        EXPECT_TRUE(service.run()); // returns at once
+    }
+    for (int round = 0; round < 50; ++round)
+    {
+        TranslationService service(options, "1.0", folders);
+        ASSERT_GT(service.bind(), 0);
+        std::thread serving([&] { service.run(); });
+        if (round % 2 == 1)
+            std::this_thread::yield();
+        service.stop();
+        serving.join();
+    }
+}
