@@ -29,14 +29,7 @@ total_passed=0
 for c in "${configs[@]}"; do
   echo "=== tests: $c"
   log="$root/build/$c/ctest.log"
-  skip=()
-  # Left out under ThreadSanitizer until resolved: a race ThreadSanitizer reports between two
-  # of cpp-httplib's own worker threads (inside Debian's uninstrumented library), and a time
-  # budget of the service that the instrumented build cannot keep.
-  if [ "$c" = linux-tsan ]; then
-    skip=(-E '^Resting\.(ARequestThatCannotFinishInTimeIsAnsweredTookTooLong|ABurstOverManyRealDirectionsStaysWithinTheBudget)$')
-  fi
-  ctest --test-dir "$root/build/$c" --output-on-failure -j2 "${skip[@]}" 2>&1 | tee "$log"
+  ctest --test-dir "$root/build/$c" --output-on-failure -j2 2>&1 | tee "$log"
   line="$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)"
   failed="$(sed -nE 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/p' <<<"$line")"
   count="$(sed -nE 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/p' <<<"$line")"
