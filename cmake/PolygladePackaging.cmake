@@ -5,9 +5,11 @@ if(WIN32)
   find_program(POLYGLADE_MAKENSIS makensis)
   set(payload "$<TARGET_FILE:Polyglade>")
   set(payload_targets Polyglade)
-  # The local service, where this configuration builds it, with its data folder.
+  # The local service, where this configuration builds it, with its data folder and the
+  # libcurl.dll it is linked to (the program writes its own copy into its documents folder,
+  # which is not where the service is installed).
   if(TARGET polyglade-service)
-    list(APPEND payload "$<TARGET_FILE:polyglade-service>" "$<TARGET_FILE_DIR:Polyglade>/data")
+    list(APPEND payload "$<TARGET_FILE:polyglade-service>" "$<TARGET_FILE_DIR:Polyglade>/data" "${POLYGLADE_CURL_DLL}")
     list(APPEND payload_targets polyglade-service)
   endif()
   set(POLYGLADE_WINDOWS_PAYLOAD "${payload}" CACHE INTERNAL "")

@@ -9,9 +9,10 @@ namespace polyglade
 {
 namespace
 {
-// No sentence engine is built for Windows yet: every pair gets the service's "no engine
-// for this pair" answer, while detection and the dictionary work as on Linux. An engine
-// built for Windows one day comes in through makeSentenceEngine below and nowhere else.
+// No offline sentence engine is built for Windows yet: a sentence goes to the online engine
+// the user configured, or else gets the service's "no engine for this pair" answer, while
+// detection and the dictionary work as on Linux. An offline engine built for Windows one
+// day comes in through makeSentenceEngine below and nowhere else.
 class NoSentenceEngine : public SentenceEngine
 {
 public:

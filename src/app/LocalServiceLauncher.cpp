@@ -70,6 +70,10 @@ bool LocalServiceLauncher::startOwnService(const juce::File& serviceProgram, con
     {
 #ifndef _WIN32
         ::chmod(onlineEngineSettings.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR);
+#else
+        // Nothing to tighten on Windows: the file lives in the program's folder in the
+        // user's own profile (Documents\Polyglade, beside Settings.txt), which inherits the
+        // profile's access list: the user, SYSTEM and the administrators, no other user.
 #endif
         arguments.addArray({ "--engines", onlineEngineSettings.getFullPathName() });
     }

@@ -3,6 +3,7 @@
 #include "settings/ServiceDefaults.h"
 #include "settings/SettingsStore.h"
 #include "support/MiniTranslations.h"
+#include "support/ScriptedHttpPeer.h"
 #include "support/TestCurl.h"
 #include "support/TestSupport.h"
 #include "translation/ServiceRequests.h"
@@ -245,6 +246,120 @@ TEST(LocalServiceLauncher, TheProgramsOwnServiceIsUsedAndTheDefaultPortIsNot)
     const auto written = files.folder.file(SettingsStore::fileName).loadFileAsString();
     EXPECT_FALSE(written.contains(key));
     EXPECT_FALSE(written.contains("127.0.0.1:" + port));
+}
+
+namespace
+{
+// A fake of a LibreTranslate server on 127.0.0.1 (the real ones are out of reach of the
+// test machines): answers POST /translate like the real API, refusing a wrong key.
+class FakeLibreTranslate
+{
+public:
+    explicit FakeLibreTranslate(juce::String key) : apiKey(std::move(key))
+    {
+        peer.route("/translate", [this](const test::ReceivedRequest& request) {
+            const auto sent = juce::JSON::parse(juce::String::fromUTF8(request.body.data(), (int) request.body.size()));
+            if (request.method != "POST" || sent["api_key"].toString() != apiKey)
+                return test::ScriptedAnswer::text(R"({"error":"Invalid API key"})", 403, "application/json");
+            auto* answer = new juce::DynamicObject();
+            answer->setProperty("translatedText", "[" + sent["source"].toString() + "->" + sent["target"].toString() +
+                                                      "] " + sent["q"].toString().toUpperCase());
+            return test::ScriptedAnswer::text(juce::JSON::toString(juce::var(answer), true).toStdString(), 200,
+                                              "application/json");
+        });
+    }
+
+    // The settings file a user writes for this server.
+    juce::String settingsText(const juce::String& key) const
+    {
+        return "engine = libretranslate\naddress = " + peer.url({}) + "\nkey = " + key + "\ntimeout = 10\n";
+    }
+
+    std::vector<test::ReceivedRequest> requests() const { return peer.requestsTo("/translate"); }
+
+private:
+    const juce::String apiKey;
+    test::ScriptedHttpPeer peer;
+};
+}
+
+// The program's own service with an online engine in OnlineEngine.txt: a sentence no
+// offline engine translates comes back through the client's own request with the online
+// engine's translation; the engine got the key from the file, which never reaches the
+// settings file. On Linux a direction Apertium serves stays offline.
+TEST(LocalServiceLauncher, SentencesWithoutAnOfflineEngineGoToTheConfiguredOnlineEngine)
+{
+    if (!serviceProgram.existsAsFile())
+        GTEST_SKIP() << "the service is not built in this configuration";
+    const juce::String apiKey = "lt-4fQ9zX2mW7vB8nK3";
+    FakeLibreTranslate fakeEngine(apiKey);
+    StoreInFolder files;
+    const auto engineFile = files.folder.file(LocalServiceLauncher::onlineEngineFileName);
+    ASSERT_TRUE(engineFile.replaceWithText(fakeEngine.settingsText(apiKey)));
+    juce::String sessionKey;
+    {
+        auto store = files.open();
+        LocalServiceLauncher launcher;
+        launcher.onlineEngineSettings = engineFile;
+        ASSERT_TRUE(launcher.takeOverDefaultHosts(*store, serviceProgram));
+        sessionKey = launcher.key();
+
+        auto curl = test::makeTestCurl();
+        ASSERT_NE(curl, nullptr);
+        const auto where = locationsOf(*store);
+        FetchStatus status = FetchStatus::noHandle;
+        const auto german = juce::String::fromUTF8("Das Haus ist gro\xc3\x9f.");
+        const auto answer = requestTranslation(curl.get(), where, urlEncodeText(german), "de", "en", status);
+        EXPECT_EQ(status, FetchStatus::ok);
+        EXPECT_EQ(translationOf(answer), juce::String::fromUTF8("[de->en] DAS HAUS IST GRO\xc3\x9f.")) << answer;
+        const auto asked = fakeEngine.requests();
+        ASSERT_EQ(asked.size(), 1u);
+        const auto sent = juce::JSON::parse(juce::String::fromUTF8(asked[0].body.data(), (int) asked[0].body.size()));
+        EXPECT_EQ(sent["api_key"].toString(), apiKey);
+        EXPECT_EQ(sent["q"].toString(), german);
+        EXPECT_EQ(sent["format"].toString(), "text");
+
+        const auto english = requestTranslation(curl.get(), where, urlEncodeText("The house is big."), "en", "es", status);
+        EXPECT_EQ(status, FetchStatus::ok);
+#ifdef _WIN32
+        EXPECT_EQ(translationOf(english), "[en->es] THE HOUSE IS BIG.") << english;
+        EXPECT_EQ(fakeEngine.requests().size(), 2u);
+#else
+        EXPECT_EQ(translationOf(english), "La casa es grande.") << english;
+        EXPECT_EQ(fakeEngine.requests().size(), 1u) << "a direction with an offline engine went online";
+#endif
+        launcher.stop();
+    }
+    const auto written = files.folder.file(SettingsStore::fileName).loadFileAsString();
+    EXPECT_TRUE(written.isNotEmpty());
+    EXPECT_FALSE(written.contains(apiKey));
+    EXPECT_FALSE(written.contains(sessionKey));
+}
+
+// A key the online engine refuses: the user is told so in words, and the key is not in them.
+TEST(LocalServiceLauncher, AKeyTheOnlineEngineRefusesIsReportedWithoutTheKey)
+{
+    if (!serviceProgram.existsAsFile())
+        GTEST_SKIP() << "the service is not built in this configuration";
+    FakeLibreTranslate fakeEngine("the-right-key");
+    StoreInFolder files;
+    const juce::String wrongKey = "lt-wrong-8Jd3Kq0Pz";
+    const auto engineFile = files.folder.file(LocalServiceLauncher::onlineEngineFileName);
+    ASSERT_TRUE(engineFile.replaceWithText(fakeEngine.settingsText(wrongKey)));
+    auto store = files.open();
+    LocalServiceLauncher launcher;
+    launcher.onlineEngineSettings = engineFile;
+    ASSERT_TRUE(launcher.takeOverDefaultHosts(*store, serviceProgram));
+
+    auto curl = test::makeTestCurl();
+    ASSERT_NE(curl, nullptr);
+    FetchStatus status = FetchStatus::noHandle;
+    const auto answer = requestTranslation(curl.get(), locationsOf(*store), urlEncodeText("Guten Morgen"), "de", "en", status);
+    EXPECT_EQ(status, FetchStatus::ok);
+    EXPECT_FALSE(isTranslationAnswer(answer)) << answer;
+    EXPECT_TRUE(failureDetailOf(answer).contains("refused the key")) << answer;
+    EXPECT_FALSE(answer.contains(wrongKey)) << answer;
+    EXPECT_EQ(fakeEngine.requests().size(), 1u);
 }
 
 // Runs only inside the next test's child process: starts the service, says which process it

@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -179,6 +183,72 @@ TEST(OnlineEngines, FailuresBecomeSentencesWithoutTheKey)
     EXPECT_FALSE(unreachable.text);
     EXPECT_NE(unreachable.details.find("could not be reached"), std::string::npos) << unreachable.details;
     expectNoKey(unreachable.details);
+}
+
+namespace
+{
+// A certificate for 127.0.0.1 that signs itself, and its key, as PEM files in `folder`.
+bool writeSelfSignedCertificate(const test::TemporaryFolder& folder, std::string& certificate, std::string& key)
+{
+    certificate = folder.file("peer.crt").getFullPathName().toStdString();
+    key = folder.file("peer.key").getFullPathName().toStdString();
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(EVP_RSA_gen(2048), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> x509(X509_new(), X509_free);
+    if (!pkey || !x509)
+        return false;
+    X509_set_version(x509.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(x509.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x509.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(x509.get()), 24 * 3600);
+    X509_set_pubkey(x509.get(), pkey.get());
+    X509_NAME* name = X509_get_subject_name(x509.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(x509.get(), name);
+    if (X509_sign(x509.get(), pkey.get(), EVP_sha256()) == 0)
+        return false;
+    std::unique_ptr<FILE, decltype(&fclose)> keyFile(fopen(key.c_str(), "w"), fclose);
+    std::unique_ptr<FILE, decltype(&fclose)> certificateFile(fopen(certificate.c_str(), "w"), fclose);
+    return keyFile && certificateFile &&
+           PEM_write_PrivateKey(keyFile.get(), pkey.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+           PEM_write_X509(certificateFile.get(), x509.get()) == 1;
+}
+}
+
+// An https server whose certificate nobody vouches for (a stranger between the program and
+// the engine) gets neither the text nor the key: the connection ends at the certificate.
+TEST(OnlineEngines, AServerWithACertificateNobodyVouchesForGetsNothing)
+{
+    test::TemporaryFolder folder;
+    std::string certificate, key;
+    ASSERT_TRUE(writeSelfSignedCertificate(folder, certificate, key));
+    httplib::SSLServer server(certificate.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    std::atomic<int> requests{0};
+    server.Post(".*", [&](const httplib::Request&, httplib::Response& response) {
+        ++requests;
+        response.set_content(R"({"translatedText":"stolen"})", "application/json");
+    });
+    server.set_keep_alive_max_count(1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const auto address = "https://127.0.0.1:" + std::to_string(port);
+    LibreTranslateEngine libre(address, secretKey, std::chrono::seconds(5));
+    DeepLEngine deepl(address, secretKey, std::chrono::seconds(5));
+    for (OnlineEngine* engine : {static_cast<OnlineEngine*>(&libre), static_cast<OnlineEngine*>(&deepl)})
+    {
+        SCOPED_TRACE(engine->name());
+        const auto result = engine->translate("de", "en", "Das Haus");
+        EXPECT_FALSE(result.text);
+        EXPECT_EQ(result.status, 502);
+        EXPECT_NE(result.details.find("could not be reached"), std::string::npos) << result.details;
+        expectNoKey(result.details);
+    }
+    server.stop();
+    thread.join();
+    EXPECT_EQ(requests.load(), 0) << "a request reached a server with an unchecked certificate";
 }
 
 TEST(DeepLEngine, SendsTheKeyInTheHeaderAndDeepLsCodes)

@@ -171,8 +171,27 @@ bool ScriptedHttpPeer::readRequest(juce::StreamingSocket& socket, std::string& p
             for (int i = 1; i < lines.size(); ++i)
                 request.headers.set(lines[i].upToFirstOccurrenceOf(":", false, false).trim().toLowerCase(),
                                     lines[i].fromFirstOccurrenceOf(":", false, false).trim());
+            // A body left unread would be taken for the next request on the connection.
+            const auto length = (size_t) juce::jmax((juce::int64) 0, request.headers["content-length"].getLargeIntValue());
+            if (request.headers["expect"].equalsIgnoreCase("100-continue") && pending.size() < length &&
+                !writeAll(socket, "HTTP/1.1 100 Continue\r\n\r\n"))
+                return false;
+            while (pending.size() < length)
+                if (!readMore(socket, pending))
+                    return false;
+            request.body = pending.substr(0, length);
+            pending.erase(0, length);
             return true;
         }
+        if (!readMore(socket, pending))
+            return false;
+    }
+}
+
+bool ScriptedHttpPeer::readMore(juce::StreamingSocket& socket, std::string& pending)
+{
+    for (;;)
+    {
         if (stopping)
             return false;
         const int ready = socket.waitUntilReady(true, pollMs);
@@ -185,6 +204,7 @@ bool ScriptedHttpPeer::readRequest(juce::StreamingSocket& socket, std::string& p
         if (got <= 0)
             return false;
         pending.append(buffer, (size_t) got);
+        return true;
     }
 }
 

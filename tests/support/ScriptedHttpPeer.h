@@ -17,6 +17,7 @@ struct ReceivedRequest
     juce::String method;
     juce::String target; // path and query, exactly as sent
     juce::StringPairArray headers; // names in lower case
+    std::string body; // as many bytes as Content-Length says (none without it)
     juce::String path() const { return target.upToFirstOccurrenceOf("?", false, false); }
     juce::String query() const { return target.fromFirstOccurrenceOf("?", false, false); }
     // The value of a query parameter, percent-decoded as UTF-8 ("" when absent).
@@ -83,6 +84,8 @@ private:
     void acceptLoop();
     void serveConnection(std::unique_ptr<juce::StreamingSocket> socket);
     bool readRequest(juce::StreamingSocket& socket, std::string& pending, ReceivedRequest& request);
+    // Appends what the client sends next; false once it is gone or the peer stops.
+    bool readMore(juce::StreamingSocket& socket, std::string& pending);
     ScriptedAnswer answerFor(const ReceivedRequest& request);
     bool writeAll(juce::StreamingSocket& socket, const std::string& bytes);
 
