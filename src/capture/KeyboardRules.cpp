@@ -26,7 +26,7 @@ void KeyboardRules::setHotkeyDown(bool down)
     platform.setKeyDown(hotkeyCode, down);
 }
 
-bool KeyboardRules::onKeyEvent(int virtualKey, KeyKind kind)
+bool KeyboardRules::onKeyEvent(int virtualKey, KeyKind kind, bool typedByUser)
 {
     const int key = virtualKey == vk::rightWindows ? vk::leftWindows : virtualKey;
     const bool press = kind == KeyKind::press;
@@ -56,8 +56,14 @@ bool KeyboardRules::onKeyEvent(int virtualKey, KeyKind kind)
         }
     }
 
-    // Injected events are under way: let them through, keeping track of the hotkey.
-    if (passThroughCount > 0)
+    // Injected events are under way: let them through, keeping track of the hotkey. A key
+    // the user lets go of faster than the injection arrives (E, then the hotkey) is not one
+    // of them: counted, it would leave the injected hotkey release to end the combination,
+    // and the user's own release would then read as a tap and start a capture. The user's
+    // other keys pass as they are; the user's hotkey goes by the rules below.
+    if (passThroughCount > 0 && typedByUser && !isHotkey)
+        return false;
+    if (passThroughCount > 0 && !typedByUser)
     {
         if (isHotkey && press)
         {

@@ -9,16 +9,20 @@ namespace
 {
 constexpr int keyE = 0x45;
 
-// One key event fed to the rules and what they must answer.
+// One key event fed to the rules and what they must answer: typed by the user, or one the
+// program injected coming back through the hook.
 struct Step
 {
     int key;
     KeyKind kind;
     bool swallowed;
+    bool typedByUser = true;
 };
 
 Step press(int key, bool swallowed) { return { key, KeyKind::press, swallowed }; }
 Step release(int key, bool swallowed) { return { key, KeyKind::release, swallowed }; }
+Step injectedPress(int key) { return { key, KeyKind::press, false, false }; }
+Step injectedRelease(int key) { return { key, KeyKind::release, false, false }; }
 
 struct Scenario
 {
@@ -59,8 +63,26 @@ const Scenario scenarios[] = {
     { .name = "CombinationIsHandedOnAsTyped",
       .steps = { press(vk::leftWindows, true), press(keyE, true),
                  // the injected three pass, then the real releases of E and of the hotkey
-                 press(vk::leftWindows, false), press(keyE, false), release(vk::leftWindows, false),
+                 injectedPress(vk::leftWindows), injectedPress(keyE), injectedRelease(vk::leftWindows),
                  release(keyE, false), release(vk::leftWindows, false) },
+      .injected = winE },
+    // E let go before the injected three come back, the hotkey after them; both let go
+    // before; both among them: the user's releases pass and do not use up the pass-through,
+    // so the hotkey's release never reads as a tap.
+    { .name = "ComboKeyLetGoBeforeItsInjectionArrivesStartsNoCapture",
+      .steps = { press(vk::leftWindows, true), press(keyE, true), release(keyE, false),
+                 injectedPress(vk::leftWindows), injectedPress(keyE), injectedRelease(vk::leftWindows),
+                 release(vk::leftWindows, false) },
+      .injected = winE },
+    { .name = "CombinationLetGoBeforeItsInjectionArrivesStartsNoCapture",
+      .steps = { press(vk::leftWindows, true), press(keyE, true), release(keyE, false),
+                 release(vk::leftWindows, false), injectedPress(vk::leftWindows), injectedPress(keyE),
+                 injectedRelease(vk::leftWindows) },
+      .injected = winE },
+    { .name = "CombinationLetGoAmongItsInjectionStartsNoCapture",
+      .steps = { press(vk::leftWindows, true), press(keyE, true), injectedPress(vk::leftWindows),
+                 release(keyE, false), injectedPress(keyE), release(vk::leftWindows, false),
+                 injectedRelease(vk::leftWindows) },
       .injected = winE },
     { .name = "HotkeyWithAOpensTheSettingsFile",
       .steps = { press(vk::leftWindows, true), press(vk::keyA, true), release(vk::keyA, false),
@@ -99,12 +121,13 @@ TEST_P(KeyboardRulesTest, Decides)
     for (size_t i = 0; i < scenario.steps.size(); ++i)
     {
         const auto& step = scenario.steps[i];
-        EXPECT_EQ(rules.onKeyEvent(step.key, step.kind), step.swallowed) << "step " << i;
+        EXPECT_EQ(rules.onKeyEvent(step.key, step.kind, step.typedByUser), step.swallowed) << "step " << i;
     }
     EXPECT_EQ(platform.commands, scenario.commands);
     EXPECT_EQ(platform.injected, scenario.injected);
     EXPECT_EQ(rules.passThroughCount, 0);
     EXPECT_FALSE(rules.hotkeyHeld);
+    EXPECT_FALSE(rules.comboUsed);
     EXPECT_FALSE(rules.escapeHeld);
     // The hotkey's down bit ends cleared whatever happened in between.
     if (!platform.keyStateChanges.empty())

@@ -407,7 +407,7 @@ void X11CaptureBackend::handleKey(int virtualKey, KeyKind kind, Origin origin, K
 {
     if (rules == nullptr)
         return;
-    const bool swallow = rules->onKeyEvent(virtualKey, kind);
+    const bool swallow = rules->onKeyEvent(virtualKey, kind, origin != Origin::injected);
     if (origin == Origin::grab && !swallow && kind != KeyKind::other)
         loop.post([this, code, kind] { replay(code, kind == KeyKind::press); });
 }
@@ -490,6 +490,10 @@ void X11CaptureBackend::onXEvent(_XEvent& event)
             activeGrabCode = code;
         else if (!press && code == activeGrabCode)
             activeGrabCode = 0;
+        // A release the server sent before the grab ended is still in the queue after it: it
+        // is the release the key map was to be watched for, and must not come twice.
+        if (!press && code == watchedCode)
+            watchedCode = 0;
         const int key = virtualKeyFor(code);
         const auto kind = press ? KeyKind::press : KeyKind::release;
         onMessageThread([this, key, kind, code] { handleKey(key, kind, Origin::grab, code); });
