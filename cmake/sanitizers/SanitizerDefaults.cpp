@@ -38,7 +38,12 @@ __attribute__((visibility("default"), used)) const char* __tsan_default_suppress
     // accesses the library's own code makes (called_from_lib) and the standard regular
     // expression code are passed over; the service's own regular expressions (the in-process
     // routing) are built once and only read after, and its handlers' accesses are still checked.
+    // The TLS libraries (GnuTLS under libcurl, OpenSSL under the HTTP library's test server)
+    // are not instrumented either: a descriptor number one of them closes and the other opens
+    // again looks like a race on the descriptor, with no access of the program's own between.
     return "called_from_lib:libcpp-httplib.so\n"
+           "race:libgnutls.so\n"
+           "race:libcrypto.so\n"
            "race:regex_compiler.h\n"
            "race:regex_executor.tcc\n"
            "race:regex_executor.h\n"
