@@ -2,6 +2,7 @@
 #include "settings/ServiceDefaults.h"
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace polyglade
 {
@@ -65,6 +66,25 @@ bool isWellFormedUtf8(const juce::MemoryBlock& block)
     }
     return true;
 }
+
+// JUCE's XML reader never gets past a processing instruction ("<?...?>") that text other
+// than markup follows inside an element: it steps over the instruction, goes back to take
+// the text, meets the instruction's "<" and starts again, for ever. The program would hang
+// at start on such a hand-edited file. Only the declaration at the top is ever written.
+bool stallsTheXmlReader(const juce::MemoryBlock& block)
+{
+    const std::string_view text(static_cast<const char*>(block.getData()), block.getSize());
+    for (size_t at = text.find("<?"); at != std::string_view::npos; at = text.find("<?", at + 2))
+    {
+        const auto end = text.find("?>", at + 2);
+        if (end == std::string_view::npos)
+            return false; // the reader stops at an unclosed instruction
+        const auto next = text.find_first_not_of(" \t\r\n", end + 2);
+        if (next != std::string_view::npos && text[next] != '<' && text[next] != '\0')
+            return true;
+    }
+    return false;
+}
 }
 
 SettingsStore::SettingsStore(const juce::File& programFolder, TranslationReader translationReader)
@@ -75,10 +95,12 @@ SettingsStore::SettingsStore(const juce::File& programFolder, TranslationReader 
     const auto unreadableCopy = programFolder.getChildFile(path.getFileNameWithoutExtension() + "_unreadable"
                                                            + path.getFileExtension());
 
-    // A file that is not UTF-8 text is not handed to JUCE's reader at all: it moves aside
-    // whole, and the store starts as from a file that cannot be parsed.
+    // A file that is not UTF-8 text, or one that JUCE's reader would never get through, is
+    // not handed to the reader at all: it moves aside whole, and the store starts as from a
+    // file that cannot be parsed.
     juce::MemoryBlock bytes;
-    const bool notText = path.existsAsFile() && path.loadFileAsData(bytes) && ! isWellFormedUtf8(bytes);
+    const bool notText = path.existsAsFile() && path.loadFileAsData(bytes)
+                         && (! isWellFormedUtf8(bytes) || stallsTheXmlReader(bytes));
     if (notText)
     {
         unreadableCopy.deleteFile();

@@ -199,13 +199,19 @@ TEST(SettingsStore, AnUnparsableFileGivesDefaultsAndIsRewritten)
 // JUCE's XML reader stepped over a stray lead byte's "continuation" past the end of the
 // text (a heap overflow under AddressSanitizer): a file that is not UTF-8 text is never
 // read, only moved aside whole, and the store starts from defaults.
+// Files that are not UTF-8 text, and files JUCE's reader would loop on for ever (text after a
+// processing instruction inside an element), are moved aside unread.
 TEST(SettingsStore, AFileThatIsNotUtf8TextIsMovedAsideUnread)
 {
-    const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string start = declaration + "<PROPERTIES>\n"
                               "  <VALUE name=\"HotkeyIndex\" val=\"7\"/>\n</PROPERTIES>\n";
+    const std::string stalls = declaration + "<PROPERTIES>\n  <VALUE name=\"HotkeyIndex\" val=\"7\"/>\n"
+                               "  <?note?> x\n</PROPERTIES>\n";
     for (const std::string& damaged : { start + "\xF7", start + "\xFF\xFF", start + "\xC3", "\xE2\x82" + start,
                                         start + "<!-- \xC0\xAF -->", start + "<!-- \xED\xA0\x80 -->",
-                                        start + "<!-- \xF4\x90\x80\x80 -->", start + "<!-- \x80 -->" })
+                                        start + "<!-- \xF4\x90\x80\x80 -->", start + "<!-- \x80 -->", stalls,
+                                        declaration + "<PROPERTIES><?x?>x" })
     {
         StoreInFolder setup;
         setup.settingsFile().replaceWithData(damaged.data(), damaged.size());
@@ -217,6 +223,16 @@ TEST(SettingsStore, AFileThatIsNotUtf8TextIsMovedAsideUnread)
         EXPECT_EQ(kept, juce::MemoryBlock(damaged.data(), damaged.size()));
         ASSERT_TRUE(test::pumpMessagesUntil([&] { return test::readSettingsFile(setup.settingsFile()).has_value(); }));
         EXPECT_EQ((*test::readSettingsFile(setup.settingsFile()))["HotkeyIndex"], "1");
+    }
+
+    // An instruction that markup follows is read past as before.
+    {
+        StoreInFolder setup;
+        const std::string instruction = declaration + "<?note?>\n<PROPERTIES>\n  <?note?>\n"
+                                        "  <VALUE name=\"HotkeyIndex\" val=\"5\"/>\n</PROPERTIES>\n";
+        setup.settingsFile().replaceWithData(instruction.data(), instruction.size());
+        EXPECT_EQ(setup.open()->hotkeyIndex, 5);
+        EXPECT_FALSE(setup.folder.file("Settings_unreadable.txt").exists());
     }
 
     // UTF-8 text outside ASCII is read as before.
